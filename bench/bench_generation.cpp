@@ -1,0 +1,179 @@
+// Times generation: the whole "Start Generating" click on the shipped
+// database with "Both" for 1,000,001 names, from the click to the results
+// window shown, with the process's peak memory before and after; and the bare
+// generator (draws, tidying, rows) without any window.
+#include "app/clock.h"
+#include "app/dialogs.h"
+#include "app/environment.h"
+#include "app/form1.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "generate/generation.h"
+#include "generate/randomsource.h"
+#include "names/namelists.h"
+#include "results/form2.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PrintingDialogs : public Dialogs {
+public:
+    void messageBox(const QString& text, const QString& title, MessageIcon) override
+    {
+        std::printf("message: %s | %s\n", qUtf8Printable(title), qUtf8Printable(text));
+    }
+    QString inputBox(const QString&, const QString&) override { return {}; }
+    QStringList openFileNames(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
+};
+
+class NoShell : public Shell {
+public:
+    void openWebPage(const QUrl&) override {}
+    void openDocument(const QString&) override {}
+};
+
+class NoPointer : public PointerOwner {
+public:
+    int mousePointer() const override { return 0; }
+    void setMousePointer(int) override {}
+};
+
+// Peak resident memory of this process so far, in kB.
+long peakKilobytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Time this thread has run, in ms. On a shared machine the wall clock also
+// counts the time other processes held the cores; this does not.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+constexpr int Names = 1000001;
+
+void benchClick(const QString& folder)
+{
+    PrintingDialogs dialogs;
+    Settings settings;
+    NoShell shell;
+    SystemClock clock;
+    RandomSource random;
+    random.seed(20240601);
+    Environment environment{dialogs, settings, shell, clock, random, folder};
+
+    Form1 form(environment);
+    form.Form_Load(); // "Both" from the built-in list: the start-up choice
+    form.show();
+    // Just below the bound: rounds up to 1,000,001 names.
+    form.findChild<QLineEdit*>(u"Text1"_s)->setText(QLocale::system().toString(1000000.6, 'f', 1));
+    QApplication::processEvents();
+
+    const long before = peakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = threadCpuMs();
+    form.findChild<QPushButton*>(u"PushButton1"_s)->click();
+    const double shownMs = double(timer.nsecsElapsed()) / 1e6;
+    const double shownCpuMs = threadCpuMs() - cpuStart;
+    // The first paint of the results window, with its list laid out.
+    Form2* results = form.resultsWindow();
+    if (results)
+        results->repaint();
+    QApplication::processEvents();
+    const double paintedMs = double(timer.nsecsElapsed()) / 1e6;
+    const long after = peakKilobytes();
+
+    const int rows = results ? results->results().rowCount() : -1;
+    std::printf("Start Generating, built-in list, Both, %d names (%d rows, %lld + %lld in the "
+                "panes):\n",
+                Names, rows, static_cast<long long>(form.lists().firstPane().count()),
+                static_cast<long long>(form.lists().lastPane().count()));
+    std::printf("  click to results window shown: %.1f ms wall, %.1f ms of processor time "
+                "(goal 400 ms)\n",
+                shownMs, shownCpuMs);
+    std::printf("  click to results window painted: %.1f ms\n", paintedMs);
+    std::printf("  peak memory: %.1f MB before, %.1f MB after, %.1f MB more (goal 48 MB)\n",
+                before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+}
+
+void benchCore(const QString& databasePath)
+{
+    NoPointer pointer;
+    NameLists lists(databasePath, pointer);
+    lists.RefreshLists(ListChoice{true, false, true, false, false});
+    RandomSource random;
+    random.seed(7);
+    NameGenerator generator(lists.firstPane().names(), lists.lastPane().names(), random);
+
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+    std::size_t rows = 0;
+    int updates = 0;
+    for (int run = 0; run < 7; ++run) {
+        updates = 0;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
+        const GeneratedNames names = generator.generate(Names, [&updates](int) { ++updates; });
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        cpuSeconds.push_back((threadCpuMs() - cpuStart) / 1e3);
+        rows = names.rows.size();
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(cpuSeconds.begin(), cpuSeconds.end());
+    const double median = seconds[seconds.size() / 2];
+    const double cpuMedian = cpuSeconds[cpuSeconds.size() / 2];
+    std::printf("Generator alone, %zu names, %d progress updates: median %.1f ms wall, %.1f "
+                "million names a second; %.1f ms of processor time, %.1f million names a second "
+                "(goal 10)\n",
+                rows, updates, median * 1e3, double(rows) / median / 1e6, cpuMedian * 1e3,
+                double(rows) / cpuMedian / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"names.mdb"_s);
+    QFile::copy(QString::fromUtf8(QUILLANE_SHIPPED_DB), path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    // The click first, so its memory figures are not raised by the core runs.
+    benchClick(folder.path());
+    benchCore(path);
+    return 0;
+}
