@@ -1,0 +1,10 @@
+#include "cli/companion.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return Companion::run(QCoreApplication::arguments(), QCoreApplication::applicationDirPath(),
+                          stdout, stderr);
+}
