@@ -3,10 +3,27 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/failure.h"
 #include "names/statements.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A failure of the database engine, with its result code: what went wrong
+// with the file or the engine (its description names the file), or a rule of
+// a table that refused a row (its description is the rule's).
+class DatabaseFailure : public Failure {
+public:
+    DatabaseFailure(QString description, int code);
+
+    int code() const noexcept { return m_code; }
+    // A rule of the table refused the row (a constraint, a trigger, a value
+    // too large): the database itself is sound and the next row may pass.
+    bool refusedRow() const noexcept;
+
+private:
+    int m_code;
+};
 
 // The path of the names database in the program folder.
 QString namesDatabasePath(const QString& programFolder);
@@ -14,7 +31,7 @@ QString namesDatabasePath(const QString& programFolder);
 // One connection to the names database, open for reading and writing for the
 // length of one operation and closed on every path out. It never creates the
 // file: a missing database is a failure, like every other engine failure,
-// and carries the engine's own message.
+// and carries the engine's own message after the file's name.
 class Connection {
 public:
     explicit Connection(const QString& path);
@@ -30,8 +47,9 @@ public:
     QStringList queryNames(const Sql::Query& query);
 
     // Groups many statements into one commit. A statement that fails inside
-    // it changes nothing, and the statements before it stay; the transaction
-    // commits when it ends, failure or not.
+    // it changes nothing, and the statements before it stay until the end:
+    // only commit() keeps them. A transaction that ends otherwise (a failure
+    // unwinding through it) is rolled back.
     class Transaction {
     public:
         explicit Transaction(Connection& connection);
@@ -39,7 +57,9 @@ public:
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void commit();
-        // Undoes everything since the transaction began; it ends here.
+        // Undoes everything since the transaction began; it ends here. The
+        // engine may have undone it already, after a failure of the file
+        // (full disk, I/O error): that is no second failure.
         void rollback();
 
     private:
@@ -74,9 +94,12 @@ public:
     int changes() const;
 
     sqlite3* handle() const { return m_db; }
+    const QString& path() const;
 
 private:
     [[noreturn]] void fail() const;
+    [[noreturn]] void fail(int code) const;
 
+    QString m_path;
     sqlite3* m_db = nullptr;
 };

@@ -1,24 +1,33 @@
 #include "results/spreadsheet.h"
 
 #include "base/failure.h"
+#include "base/safefile.h"
 #include "base/shell.h"
 #include "results/resultrows.h"
+#include "results/resultsfile.h"
+#include "results/workbookcache.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,24 +47,51 @@ Failure writerFailure(lxw_error error, const QString& where = {})
     return Failure(where.isEmpty() ? text : u"%1 (%2)"_s.arg(text, where));
 }
 
-// What a newly made file may be: read and write for all, less the umask.
-QFileDevice::Permissions newFilePermissions()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    QFileDevice::Permissions permissions;
-    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
-        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
-        {S_IRGRP, QFileDevice::ReadGroup},
-        {S_IWGRP, QFileDevice::WriteGroup},
-        {S_IROTH, QFileDevice::ReadOther},
-        {S_IWOTH, QFileDevice::WriteOther}};
-    for (const auto& [bit, permission] : bits) {
-        if (!(mask & bit))
-            permissions |= permission;
+// libxlsxwriter prints its own [ERROR] lines on standard error; the
+// failure it returns is reported to the user instead, once. For the time
+// it works, standard error goes nowhere.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
     }
-    return permissions;
+    ~QuietStandardError()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+// The failures of libxlsxwriter that come from the file system, whose own
+// description (errno) says more than the library's.
+bool fromTheFileSystem(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -106,32 +142,37 @@ void fillSheet(Worksheet& sheet, OutputChoice layout, const ResultRows& rows)
     }
 }
 
-WorkbookFile::WorkbookFile(const QString& folder)
-    : m_folder(folder)
+WorkbookFile::WorkbookFile(std::unique_ptr<SafeFile> file)
+    : m_file(std::move(file))
     , m_sheet(nullptr)
 {
-    QTemporaryFile part(QDir(m_folder).filePath(u".Quillane names XXXXXX.xlsx.part"_s));
-    part.setAutoRemove(false);
-    if (!part.open())
-        throw Failure(u"No workbook can be made in %1: %2"_s.arg(QDir::toNativeSeparators(m_folder),
-                                                                 part.errorString()));
-    m_partPath = part.fileName();
-    part.close();
+    QString target = m_file->temporaryPath();
+    if (target.isEmpty()) {
+        // Named as any temporary file of ours, so that one left by a kill
+        // is removed in time; never given its final name.
+        m_staging = std::make_unique<SafeFile>(
+            QDir(QDir::tempPath())
+                .filePath(u"quillane-workbook-%1.xlsx"_s.arg(QCoreApplication::applicationPid())),
+            SafeFile::Mode::CreateNew);
+        target = m_staging->temporaryPath();
+    }
 
-    const QByteArray fileName = QFile::encodeName(m_partPath);
+    const QByteArray fileName = QFile::encodeName(target);
     // Rows go to a temporary file as they are written instead of staying in
-    // memory; it sits beside the workbook rather than in /tmp, which may be
-    // held in memory itself.
-    QByteArray tmpdir = QFile::encodeName(m_folder);
+    // memory; it sits beside the file being written rather than in a /tmp
+    // that may be held in memory itself.
+    QByteArray tmpdir = QFile::encodeName(QFileInfo(target).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.data();
-    m_book = workbook_new_opt(fileName.constData(), &options);
-    if (!m_book) {
-        discard();
-        throw Failure(u"The workbook could not be made (out of memory)"_s);
+    {
+        QuietStandardError quiet;
+        m_book = workbook_new_opt(fileName.constData(), &options);
+        if (m_book)
+            m_sheet.m_sheet = workbook_add_worksheet(m_book, nullptr);
     }
-    m_sheet.m_sheet = workbook_add_worksheet(m_book, nullptr);
+    if (!m_book)
+        throw Failure(u"The workbook could not be made (out of memory)"_s);
     if (!m_sheet.m_sheet) {
         discard();
         throw Failure(u"The workbook could not be given a sheet"_s);
@@ -143,61 +184,102 @@ WorkbookFile::~WorkbookFile()
     discard();
 }
 
+const QString& WorkbookFile::path() const
+{
+    return m_file->path();
+}
+
 void WorkbookFile::discard()
 {
     if (m_book) {
+        QuietStandardError quiet;
         lxw_workbook_free(m_book);
         m_book = nullptr;
     }
-    if (!m_partPath.isEmpty()) {
-        QFile::remove(m_partPath);
-        m_partPath.clear();
-    }
 }
 
-void WorkbookFile::close()
+void WorkbookFile::save()
 {
     if (!m_book)
         throw Failure(u"The workbook is already closed"_s);
+    const auto fail = [this](const QString& reason) {
+        return Failure(u"The file %1 could not be saved: %2"_s.arg(
+            QDir::toNativeSeparators(m_file->path()), reason));
+    };
+    // The rows written so far wait in a temporary file, whose write errors
+    // libxlsxwriter does not check: a full disk would drop rows from the
+    // sheet without a word.
+    if (FILE* rows = m_sheet.m_sheet->optimize_tmpfile) {
+        errno = 0;
+        if (std::fflush(rows) != 0 || std::ferror(rows)) {
+            const int error = errno != 0 ? errno : EIO;
+            discard();
+            throw fail(QString::fromLocal8Bit(std::strerror(error)));
+        }
+        // Closing copies those rows into the sheet, again unchecked, and
+        // zips the sheet while the copy exists: on a disk that fills up
+        // halfway the workbook would lose rows and still be written. So
+        // the room for both is there first, or it is a full disk now.
+        struct stat info {};
+        if (::fstat(::fileno(rows), &info) == 0) {
+            const auto needed = std::uintmax_t(info.st_size) * 2 + (1u << 20);
+            struct statvfs disk {};
+            if (::fstatvfs(::fileno(rows), &disk) == 0
+                && std::uintmax_t(disk.f_bavail) * disk.f_frsize < needed) {
+                discard();
+                throw fail(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+            }
+            // The sheet is the largest file, a little more than the rows.
+            rlimit limit{};
+            if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                && limit.rlim_cur < std::uintmax_t(info.st_size) + (1u << 16)) {
+                discard();
+                throw fail(QString::fromLocal8Bit(std::strerror(EFBIG)));
+            }
+        }
+    }
     // Closing writes the file and frees the workbook, whatever its outcome.
-    const lxw_error closed = workbook_close(m_book);
+    lxw_error closed;
+    int error;
+    {
+        QuietStandardError quiet;
+        errno = 0;
+        closed = workbook_close(m_book);
+        error = errno;
+    }
     m_book = nullptr;
     if (closed != LXW_NO_ERROR) {
-        const QString where = QDir::toNativeSeparators(m_partPath);
-        discard();
-        throw writerFailure(closed, where);
+        throw fail(fromTheFileSystem(closed) && error != 0
+                       ? QString::fromLocal8Bit(std::strerror(error))
+                       : QString::fromUtf8(lxw_strerror(closed)));
     }
+
+    if (m_staging) {
+        // A device or a FIFO gets the finished workbook's bytes.
+        QFile staged(m_staging->temporaryPath());
+        if (!staged.open(QIODevice::ReadOnly))
+            throw fail(staged.errorString());
+        QByteArray chunk;
+        do {
+            chunk = staged.read(1 << 20);
+            m_file->write(chunk);
+        } while (!chunk.isEmpty());
+        if (staged.error() != QFileDevice::NoError)
+            throw fail(staged.errorString());
+    }
+    m_file->commit();
 }
 
-bool WorkbookFile::moveTo(const QString& path, bool replace)
+void saveWorkbook(const ResultRows& rows, OutputChoice layout, const QString& path,
+                  const QString& namesDatabase)
 {
-    if (m_book || m_partPath.isEmpty())
-        throw Failure(u"The workbook is not complete"_s);
-    if (!replace) {
-        // QFile never replaces a file in renaming.
-        if (!QFile::rename(m_partPath, path))
-            return false;
-        m_partPath.clear();
-        return true;
-    }
-    // The hidden file was made for its owner alone; the finished one gets
-    // the permissions of the file it replaces, or those of a new file.
-    const QFileInfo target(path);
-    QFile::setPermissions(m_partPath,
-                          target.exists() ? target.permissions() : newFilePermissions());
-    if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(path).constData())
-        != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        discard();
-        throw Failure(
-            u"The file %1 could not be saved: %2"_s.arg(QDir::toNativeSeparators(path), reason));
-    }
-    m_partPath.clear();
-    return true;
+    WorkbookFile book(openResultsFile(path, namesDatabase));
+    fillSheet(book.sheet(), layout, rows);
+    book.save();
 }
 
-Workbook::Workbook(const QString& folder)
-    : m_file(folder)
+Workbook::Workbook(const QString& path)
+    : m_file(std::make_unique<SafeFile>(path, SafeFile::Mode::CreateNew))
 {
 }
 
@@ -223,6 +305,7 @@ SpreadsheetApplication::SpreadsheetApplication(Shell& shell, QString folder)
 {
     if (!QDir().mkpath(m_folder))
         throw Failure(u"The folder %1 could not be made"_s.arg(QDir::toNativeSeparators(m_folder)));
+    removeOldWorkbooks(m_folder, QDateTime::currentDateTime());
 }
 
 SpreadsheetApplication::~SpreadsheetApplication() = default;
@@ -234,12 +317,26 @@ Workbook& SpreadsheetApplication::ActiveWorkbook()
     return *m_active;
 }
 
+// The one place a workbook for the desktop's program is named and made. It
+// is named for the moment it is made; a second one in the same second is
+// told apart by a number.
 Workbook& SpreadsheetApplication::addWorkbook()
 {
     if (m_active || m_visible)
         throw Failure(u"The spreadsheet already holds a workbook"_s);
-    m_active.reset(new Workbook(m_folder));
-    return *m_active;
+    const QString stem =
+        u"Quillane names "_s + QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH.mm.ss"_s);
+    const QDir folder(m_folder);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString candidate =
+            folder.filePath(n == 1 ? stem + u".xlsx"_s : u"%1 (%2).xlsx"_s.arg(stem).arg(n));
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) {
+            m_active.reset(new Workbook(candidate));
+            return *m_active;
+        }
+    }
+    throw Failure(u"The folder %1 holds too many workbooks of this second"_s.arg(
+        QDir::toNativeSeparators(m_folder)));
 }
 
 void SpreadsheetApplication::setVisible(bool visible)
@@ -252,24 +349,8 @@ void SpreadsheetApplication::setVisible(bool visible)
     // Whatever happens from here on, the workbook is done with: a failure
     // takes its unfinished file with it.
     const std::unique_ptr<Workbook> book = std::move(m_active);
-    WorkbookFile& file = book->m_file;
-    file.close();
-
-    // Named for the moment it is shown; a second one in the same second is
-    // told apart by a number. The rename never replaces an existing file.
-    const QString stem =
-        u"Quillane names "_s + QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH.mm.ss"_s);
-    QDir folder(m_folder);
-    QString documentPath;
-    for (int n = 1; documentPath.isEmpty(); ++n) {
-        const QString candidate =
-            folder.filePath(n == 1 ? stem + u".xlsx"_s : u"%1 (%2).xlsx"_s.arg(stem).arg(n));
-        if (file.moveTo(candidate, false))
-            documentPath = candidate;
-        else if (!QFileInfo::exists(candidate) || n >= 1000)
-            throw Failure(u"The workbook could not be given its name %1"_s.arg(
-                QDir::toNativeSeparators(candidate)));
-    }
+    book->m_file.save();
+    const QString documentPath = book->m_file.path();
 
     try {
         m_shell.openDocument(documentPath);
