@@ -155,8 +155,7 @@ function(step kind)
                     XDG_RUNTIME_DIR=${user}/runtime QT_QPA_PLATFORM=offscreen ${args}
             RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE out)
         if(NOT got STREQUAL status OR NOT out MATCHES "${regex}")
-            fail("${args} ended with ${got}, not ${status}, or its output does not match "
-                 "'${regex}':\n${out}")
+            fail("${args}: status ${got} (${status} wanted), output to match '${regex}':\n${out}")
         endif()
     endif()
 endfunction()
