@@ -4,6 +4,7 @@
 // leaves behind.
 #include "app/form2.h"
 #include "names/database.h"
+#include "support/cli.h"
 #include "support/controls.h"
 #include "support/program.h"
 #include "support/workbook.h"
@@ -26,12 +27,6 @@ extern char** environ;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
 
 const QString Cli = QStringLiteral(QUILLANE_CLI);
 
@@ -113,24 +108,18 @@ class TestCli : public QObject {
     // Runs quillane-cli on the test's database, unless the arguments name
     // one, and as a shell would take them: a first LC_ALL=LOCALE is the
     // user's number format (else C), a last >FILE receives standard output.
-    Run run(QStringList arguments)
+    CliRun run(QStringList arguments)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"LC_ALL"_s, arguments.value(0).startsWith(u"LC_ALL=")
-                                            ? arguments.takeFirst().mid(7)
-                                            : u"C.UTF-8"_s);
-        process.setProcessEnvironment(environment);
-        if (arguments.value(arguments.size() - 1).startsWith(u'>'))
-            process.setStandardOutputFile(arguments.takeLast().mid(1));
+        const QString locale =
+            arguments.value(0).startsWith(u"LC_ALL=") ? arguments.takeFirst().mid(7) : u"C.UTF-8"_s;
+        const QString output = arguments.value(arguments.size() - 1).startsWith(u'>')
+                                   ? arguments.takeLast().mid(1)
+                                   : QString();
         if (!arguments.isEmpty() && std::ranges::none_of(arguments, [](const QString& argument) {
                 return argument.startsWith(u"--database");
             }))
             arguments.insert(1, u"--database=%1"_s.arg(db));
-        process.start(Cli, arguments);
-        process.waitForFinished(60000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), process.readAllStandardError()};
+        return runCli(arguments, locale, output);
     }
 
 private Q_SLOTS:
@@ -281,7 +270,7 @@ private Q_SLOTS:
             lock.emplace(db);
             lock->execute("begin exclusive");
         }
-        const Run result = run(arguments.replaceInStrings(u"%1"_s, folder));
+        const CliRun result = run(arguments.replaceInStrings(u"%1"_s, folder));
         lock.reset();
         QByteArray wrote = result.out;
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
@@ -297,12 +286,9 @@ private Q_SLOTS:
                      wrote.left(300).constData());
         } else {
             QVERIFY2(wrote.isEmpty(), wrote.constData());
-            const QStringList printed = lines(result.err);
-            QCOMPARE(printed.size(), 1);
-            QVERIFY2(
-                printed.first().startsWith(u"quillane-cli: "_s + said.replace(u"%1"_s, folder)),
-                result.err.constData());
-            QCOMPARE(printed.first().contains(u" Try 'quillane-cli "_s), status == 2);
+            QVERIFY2(result.complaint().startsWith(said.replace(u"%1"_s, folder)),
+                     result.err.constData());
+            QCOMPARE(result.complaint().contains(u" Try 'quillane-cli "_s), status == 2);
         }
         QCOMPARE(fileBytes(db), before);
         QCOMPARE(fileBytes(output()), QByteArray("keep me\r\n"));
@@ -437,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{u"Ann Lee"_s, u"Ann Moss"_s, u"Bob Lee"_s, u"Bob Moss"_s,
                                      u"Maryann Lee"_s, u"Maryann Moss"_s}));
 
-        const Run tooMany = run(words("generate --unique --list user -n 7"));
+        const CliRun tooMany = run(words("generate --unique --list user -n 7"));
         QVERIFY(tooMany.status == 1 && tooMany.out.isEmpty());
         QCOMPARE(tooMany.err, "quillane-cli: These lists make 6 different names: ask for at most "
                               "6, not 7.\n");
@@ -460,13 +446,13 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, options);
         const QStringList generate = words("generate --seed 5") + options;
-        const Run whole = run(generate + words("--threads 1"));
+        const CliRun whole = run(generate + words("--threads 1"));
         QCOMPARE(whole.status, 0);
         QCOMPARE(run(generate + words("--threads 4")).out, whole.out);
         for (const int shards : {1, 2, 3, 7}) {
             QByteArray joined;
             for (int shard = 1; shard <= shards; ++shard) {
-                const Run part =
+                const CliRun part =
                     run(generate + QStringList{u"--shard"_s, u"%1/%2"_s.arg(shard).arg(shards)});
                 QCOMPARE(part.status, 0);
                 joined += part.out;
@@ -536,7 +522,7 @@ private Q_SLOTS:
         QStringList options{u"-o"_s, path};
         if (file.endsWith(u".Sql"_s))
             options << u"--table"_s << u"test people"_s;
-        const Run written = run(generate + options);
+        const CliRun written = run(generate + options);
         QCOMPARE(written.status, 0);
         QProcess process;
         process.start(program, reader.replaceInStrings(u"%1"_s, path));

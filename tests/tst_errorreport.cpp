@@ -4,9 +4,9 @@
 #include "base/failure.h"
 #include "base/trap.h"
 #include "names/namelists.h"
+#include "support/cli.h"
 #include "support/fakedialogs.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -78,24 +78,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("complaint");
         QTest::newRow("usage error")
             << QStringList{u"--x\x1b[2J\ty"_s}
-            << u"quillane-cli: Unknown option '--x\\x1b[2J\\ty'. Try 'quillane-cli --help'.\n"_s;
+            << u"Unknown option '--x\\x1b[2J\\ty'. Try 'quillane-cli --help'."_s;
         QTest::newRow("failure naming a file")
             << QStringList{u"--database"_s, u"/nonexistent/\x1b[31mred\u009b/names.mdb"_s,
                            u"names"_s, u"first"_s}
-            << u"quillane-cli: /nonexistent/\\x1b[31mred\\x9b/names.mdb: unable to open database "
-               "file\n"_s;
+            << u"/nonexistent/\\x1b[31mred\\x9b/names.mdb: unable to open database file"_s;
     }
 
     // What a terminal gets on standard error.
     void cliComplaintsShowControlCharactersEscaped()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, complaint);
-        QProcess cli;
-        cli.start(QStringLiteral(QUILLANE_CLI), arguments);
-        QVERIFY(cli.waitForFinished(60000));
-        QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), complaint);
-        QVERIFY(cli.exitCode() != 0);
+        const CliRun run = runCli(arguments);
+        QTEST(run.complaint(), "complaint");
+        QVERIFY(run.status > 0);
     }
 };
 

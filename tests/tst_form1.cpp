@@ -1,11 +1,10 @@
 // The main window: start-up from the stored choices, the option clicks, every
 // control of the windows clicked with every table checked afterwards, the
-// count box and its bound, the report cap of a loaded file, the progress bar,
-// what a screen reader says, the titles the window system shows, and
-// start-up with an unusable database.
+// count box and its bound, the progress bar, what a screen reader says, and
+// the titles the window system shows. (Start-up with an unusable database:
+// tst_routines.)
 #include "app/form2.h"
 #include "app/qtdialogs.h"
-#include "base/failure.h"
 #include "support/program.h"
 
 #include <QAccessible>
@@ -78,24 +77,17 @@ QString dialogTitle(const std::function<void()>& action)
     return title;
 }
 
-// Every table of the names database, its names in storage order, the
-// tables in the shared order, separated by "|".
-QString allTables(const QString& db)
-{
-    QStringList tables;
-    for (qsizetype t = 0; t < DatabaseTables.size(); ++t)
-        tables << tableColumn(db, DatabaseTables[t], DatabaseColumns[t]).join(u' ');
-    return tables.join(u'|');
-}
+// Names in every table, as fillTables() takes them: Bo is both a male and a
+// female first name.
+const QString Filled = u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al|Quill Rook"_s;
 
-// A fresh program folder whose every table holds names: Bo is both a male
-// and a female first name.
-void fillAllTables(TestEnvironment& env)
+// Every table's names, as Filled puts them.
+QString tables(const QString& db)
 {
-    createEmptyDatabase(env.databasePath());
-    const QStringList names = u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al|Quill Rook"_s.split(u'|');
-    for (qsizetype t = 0; t < DatabaseTables.size(); ++t)
-        insertRows(env.databasePath(), DatabaseTables[t], DatabaseColumns[t], names[t].split(u' '));
+    QStringList joined;
+    for (const QStringList& table : allTables(db))
+        joined << table.join(u' ');
+    return joined.join(u'|');
 }
 
 // Selects the row of the pane that shows the name.
@@ -186,11 +178,11 @@ private Q_SLOTS:
         // key= presses Delete (or the key after a colon) on a pane. A name
         // removed from a pane is back at the next refresh.
         QTest::addColumn<QString>("steps");
-        QTest::addColumn<QString>("tables"); // allTables() afterwards
+        QTest::addColumn<QString>("tables"); // tables() afterwards
         // The first and the last names shown, the messages, the results
         // shown, what reached outside the program.
         QTest::addColumn<QString>("shown");
-        const QString start = u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al|Quill Rook"_s;
+        const QString& start = Filled;
         const QString both = u"Adam Bo Cleo|Lee Moss|0"_s, user = u"Al Zoe|Quill Rook|0"_s;
         const auto row = [](const char* tag, const QString& steps, const QString& tables,
                             QString shown) {
@@ -226,16 +218,6 @@ private Q_SLOTS:
         row("Load First Names", u"file=Nia,Ola PushButton6"_s,
             u"Adam Bo|Cleo Bo Nia Ola|Lee Moss|Zoe Al|Quill Rook"_s,
             u"Adam Bo Cleo Nia Ola|Lee Moss|0"_s);
-        // Names too long to store are reported, ten at most, the rest in one
-        // more report (its text: tst_import); the names that fit are stored
-        // all the same.
-        const QString overlong = QString(256, u'x') + u',';
-        const auto tooLong = [&](int n) -> QString {
-            return u"file="_s + overlong.repeated(n) + u"Nia PushButton6"_s;
-        };
-        const QString nia = u"Adam Bo|Cleo Bo Nia|Lee Moss|Zoe Al|Quill Rook"_s;
-        row("10 names too long", tooLong(10), nia, u"Adam Bo Cleo Nia|Lee Moss|10"_s);
-        row("12 names too long", tooLong(12), nia, u"Adam Bo Cleo Nia|Lee Moss|11"_s);
         row("Load Last Names", u"file=Nia PushButton7"_s,
             u"Adam Bo|Cleo Bo|Lee Moss Nia|Zoe Al|Quill Rook"_s, u"Adam Bo Cleo|Lee Moss Nia|0"_s);
         row("Load First Names, user", u"Option8 file=Nia PushButton6"_s,
@@ -273,7 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, steps);
         TestEnvironment env(false);
-        fillAllTables(env);
+        fillTables(env.databasePath(), Filled);
         bool ticked = false; // once: the pause may end in more than one wait
         if (steps.contains(u"Check1"_s)) {
             QImage picture(40, 20, QImage::Format_RGB32);
@@ -319,7 +301,7 @@ private Q_SLOTS:
                 control<QAbstractButton>(*form, step)->click();
             }
         }
-        QTEST(allTables(env.databasePath()), "tables");
+        QTEST(tables(env.databasePath()), "tables");
         QStringList outside;
         if (QFile::exists(env.filePath(u"saved.txt"_s)))
             outside << u"saved"_s;
@@ -357,7 +339,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         TestEnvironment env(false);
-        fillAllTables(env);
+        fillTables(env.databasePath(), Filled);
         const auto form = loadedForm1(env.environment, true);
         auto* bar = control<QProgressBar>(*form, u"ProgressBar1"_s);
         bar->installEventFilter(this);
@@ -390,7 +372,6 @@ private Q_SLOTS:
     void shownTitles()
     {
         QFETCH(QString, window);
-        QFETCH(QString, title);
         TestEnvironment env;
         QtDialogs dialogs;
         Environment real{dialogs, *env.settings, env.shell, env.clock, env.random, env.folder()};
@@ -399,24 +380,18 @@ private Q_SLOTS:
             control<QAbstractButton>(*form, u"PushButton1"_s)->click();
             return form->resultsWindow();
         };
-        QString shown;
-        if (window == u"main")
-            shown = shownTitle(form.get());
-        else if (window == u"results")
-            shown = shownTitle(generate());
-        else if (window == u"report")
-            shown = dialogTitle([&] {
-                ShowErrorReport(dialogs, u"Disk full"_s, u"in Tessmark.Form1.PushButton2_Click "_s,
-                                30, ClosingLine::Long);
-            });
-        else if (window == u"save")
-            shown = dialogTitle([&, results = generate()] {
-                control<QAbstractButton>(*results, u"PushButton2"_s)->click();
-            });
-        else
-            shown =
-                dialogTitle([&] { control<QAbstractButton>(*form, u"PushButton6"_s)->click(); });
-        QCOMPARE(shown, title);
+        const QMap<QString, std::function<void()>> openDialog{
+            {u"report"_s,
+             [&] {
+                 ShowErrorReport(dialogs, u"Disk full"_s, u"in Tessmark.Form1.PushButton2_Click "_s,
+                                 30, ClosingLine::Long);
+             }},
+            {u"save"_s, [&] { control<QAbstractButton>(*generate(), u"PushButton2"_s)->click(); }},
+            {u"load"_s, [&] { control<QAbstractButton>(*form, u"PushButton6"_s)->click(); }}};
+        QTEST(window == u"main"      ? shownTitle(form.get())
+              : window == u"results" ? shownTitle(generate())
+                                     : dialogTitle(openDialog[window]),
+              "title");
     }
 
     // The focus selects the whole count, so typing replaces it; every
@@ -445,37 +420,10 @@ private Q_SLOTS:
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
     }
-
-    // Start-up with a damaged database fails before the window is shown;
-    // the whole program then shows the failure's description in its notice
-    // and ends with status 1. (A missing one fails in the same way:
-    // tst_database.)
-    void startUpFailsWithoutAUsableDatabase()
-    {
-        TestEnvironment env(false);
-        writeBytes(env.databasePath(), QByteArray(4096, 'x'));
-        Form1 form(env.environment);
-        QVERIFY_THROWS_EXCEPTION(Failure, form.Form_Load());
-        QVERIFY(!form.isVisible());
-        QCOMPARE(runSelf({u"--start-program-in"_s, env.folder()}),
-                 u"notice: Quillane|The file %1 is not a Quillane names database.\nexit 1"_s.arg(
-                     env.databasePath()));
-    }
 };
-
-namespace {
-// The child of the test above: the whole program in the folder given.
-int startProgramIn(int& argc, char** argv)
-{
-    ChildProgram child(argc, argv);
-    return runProgram(child.app, child.environment);
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--start-program-in") == 0)
-        return startProgramIn(argc, argv);
     // The program's own application object: what it sets decides what the
     // window system adds to the titles.
     QuillaneApplication app(argc, argv);

@@ -18,15 +18,7 @@ const ListChoice Both{.builtIn = true, .user = false, .both = true, .male = fals
 const ListChoice MaleOnly{
     .builtIn = true, .user = false, .both = false, .male = true, .female = false};
 const ListChoice User{.builtIn = false, .user = true, .both = true, .male = false, .female = false};
-const QStringList &Tables = DatabaseTables, &Columns = DatabaseColumns;
-
-QMap<QString, QStringList> snapshot(const QString& db)
-{
-    QMap<QString, QStringList> all;
-    for (qsizetype t = 0; t < Tables.size(); ++t)
-        all[Tables[t]] = tableColumn(db, Tables[t], Columns[t]);
-    return all;
-}
+const QStringList& Tables = DatabaseTables;
 
 // One click of an editing button: 2 and 5 add a first and a last name, 4 and
 // 3 delete (or, on the user list, clear) the first and the last names.
@@ -47,14 +39,7 @@ struct Click {
 class TestListEditor : public QObject {
     Q_OBJECT
 
-    // A names database without names, copied for each case that needs one:
-    // faster than making it anew.
-    QTemporaryDir m_fixtures;
-    const QString m_empty = m_fixtures.filePath(u"names.mdb"_s);
-
 private Q_SLOTS:
-    void initTestCase() { createEmptyDatabase(m_empty); }
-
     void clicking_data()
     {
         QTest::addColumn<Click>("c");
@@ -105,18 +90,19 @@ private Q_SLOTS:
         FakePointer pointer;
         const QString db = env.databasePath();
         // A name in every table twice, as an older database may hold it: a delete takes both.
-        for (qsizetype t = 0; t < Tables.size() && !c.noDatabase; ++t)
-            insertRows(db, Tables[t], Columns[t], {u"O'Quill"_s, u"O'Quill"_s});
+        if (!c.noDatabase)
+            fillTables(db, u"O'Quill O'Quill"_s);
         NameLists lists(db);
         lists.RefreshLists(c.choice);
         pointer.history.clear();
         ListEditor editor(env.dialogs, db, lists, pointer, [&] { return c.choice; });
         PaneModel& pane = c.button % 2 ? lists.lastPane() : lists.firstPane();
         const bool refreshes = adding || pane.count() > 0;
-        QMap<QString, QStringList> want = snapshot(db);
-        for (const QString& t : c.tables) { // a user list is cleared whole
-            want[t].removeIf([&](auto& n) { return !adding && (c.choice.user || n == c.input); });
-            want[t] += adding ? QStringList{c.stored} : QStringList();
+        QList<QStringList> want = allTables(db);
+        for (const QString& table : c.tables) { // a user list is cleared whole
+            QStringList& t = want[Tables.indexOf(table)];
+            t.removeIf([&](auto& n) { return !adding && (c.choice.user || n == c.input); });
+            t += adding ? QStringList{c.stored} : QStringList();
         }
         QVERIFY(!c.noDatabase || QFile::remove(db));
         env.dialogs.answerInput(c.input); // null: cancel
@@ -132,7 +118,7 @@ private Q_SLOTS:
         const QString prompt = c.button == 2 ? u"Input first name: "_s : u"Input last name: "_s;
         const FakeDialogs::Shown& box = env.dialogs.shown.value(c.noDatabase); // after a report
         QVERIFY(!adding || (box.text == prompt && box.title == u"Quillane"_s));
-        QCOMPARE(c.noDatabase ? want : snapshot(db), want);
+        QCOMPARE(c.noDatabase ? want : allTables(db), want);
         QCOMPARE(QFile::exists(db), !c.noDatabase); // never made anew
         QCOMPARE(pointer.history.contains(MousePointer::Hourglass), refreshes);
         QCOMPARE(pane.names().contains(adding ? c.stored : c.input), c.shown);
@@ -178,11 +164,10 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, typed);
         QFETCH(ListChoice, choice);
-        QTemporaryDir folder;
-        const QString db = folder.filePath(u"names.mdb"_s);
-        QVERIFY(QFile::copy(m_empty, db));
-        insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"Old"_s});
-        const QMap<QString, QStringList> others = snapshot(db);
+        TestEnvironment env(false);
+        const QString db = env.databasePath();
+        fillTables(db, u"||||Old"_s);
+        const QList<QStringList> others = allTables(db);
         std::optional<Connection> connection;
         connection.emplace(db).execute(
             "create trigger refuse before insert on user_lastname when new.lastname = 'Bad' "
@@ -203,8 +188,8 @@ private Q_SLOTS:
         connection.reset();
         QTEST(failure, "failure");
         QTEST(tableColumn(db, u"user_lastname"_s, u"*"_s).join(u'|'), "stored");
-        QMap<QString, QStringList> all = snapshot(db);
-        all[u"user_lastname"_s] = others[u"user_lastname"_s];
+        QList<QStringList> all = allTables(db);
+        all[4] = others[4]; // user_lastname
         QCOMPARE(all, others);
     }
 
@@ -245,11 +230,9 @@ private Q_SLOTS:
         QFETCH(bool, refuseAbsent);
         QFETCH(QByteArray, rule);
         QFETCH(bool, trapped);
-        QTemporaryDir folder;
-        const QString db = folder.filePath(u"names.mdb"_s);
-        QVERIFY(QFile::copy(m_empty, db));
-        for (qsizetype t = 0; t < Tables.size(); ++t)
-            insertRows(db, Tables[t], Columns[t], {u"Ann"_s, u"Bo"_s});
+        TestEnvironment env(false);
+        const QString db = env.databasePath();
+        fillTables(db, u"Ann Bo"_s);
         std::optional<Connection> connection;
         connection.emplace(db);
         if (!rule.isEmpty())
@@ -258,7 +241,7 @@ private Q_SLOTS:
                                            "select raise("
                                            + rule + ", 'no'); end")
                                     .constData());
-        const QMap<QString, QStringList> before = snapshot(db);
+        const QList<QStringList> before = allTables(db);
         QStringList failures;
         const StatementStep trap = [&](const char*, const std::function<void()>& work) {
             try {
@@ -279,11 +262,11 @@ private Q_SLOTS:
         QVERIFY(!connection->inTransaction());
         connection.reset();
         QTEST(failures, "failures");
-        QMap<QString, QStringList> all = snapshot(db);
-        QTEST((QStringList{all.take(Tables[0]).join(u','), all.take(Tables[1]).join(u',')}),
-              "after");
-        for (const QString& table : all.keys())
-            QCOMPARE(all[table], before[table]);
+        QList<QStringList> all = allTables(db);
+        QTEST((QStringList{all[0].join(u','), all[1].join(u',')}), "after");
+        all[0] = before[0];
+        all[1] = before[1];
+        QCOMPARE(all, before);
     }
 };
 

@@ -1,6 +1,7 @@
 // The shared window routines: the file test, the skin, the hover cursor and
 // its file, the random visit at start-up, the hover rule on a real window,
-// and the end of the program when a handler without a trap fails.
+// and the end of the program when its database is damaged before start-up
+// or under a handler without a trap.
 #include "app/form2.h"
 #include "app/randomvisit.h"
 #include "app/windowroutines.h"
@@ -121,7 +122,6 @@ private Q_SLOTS:
     {
         QFETCH(int, start);
         QFETCH(QString, path);
-        QFETCH(int, end);
         TestEnvironment env;
         const auto form = loadedForm1(env.environment, true);
         QWidget* window = form.get();
@@ -142,7 +142,7 @@ private Q_SLOTS:
                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(target, &move);
         }
-        QCOMPARE(pointer->mousePointer(), end);
+        QTEST(pointer->mousePointer(), "end");
     }
 
     void randomVisit_data()
@@ -183,35 +183,55 @@ private Q_SLOTS:
         QCOMPARE_LE(env.shell.webPages.size(), 140);
     }
 
-    // An option click whose refresh fails after start-up (the database was
-    // broken while the program ran) has no trap: the program shows the
-    // notice and ends with a failure status.
-    void anUntrappedFailureAfterStartUpEndsTheProgram()
+    void aDamagedDatabaseEndsTheProgram_data()
     {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before start-up") << u"--run-program"_s;
+        QTest::newRow("after start-up") << u"--run-program-then-break-database"_s;
+    }
+
+    // Start-up with a damaged database fails before the window is shown,
+    // and an option click whose refresh fails after start-up has no trap:
+    // either way the whole program shows the failure's description in its
+    // notice and ends with status 1. (A missing one fails in the same way:
+    // tst_database.)
+    void aDamagedDatabaseEndsTheProgram()
+    {
+        QFETCH(QString, when);
         TestEnvironment env;
-        QCOMPARE(runSelf({u"--click-option-after-breaking-database"_s, env.folder()}),
+        if (when == u"--run-program"_s)
+            writeBytes(env.databasePath(), QByteArray(4096, 'x'));
+        QCOMPARE(runSelf({when, env.folder()}),
                  u"notice: Quillane|The file %1 is not a Quillane names database.\nexit 1"_s.arg(
                      env.databasePath()));
     }
 };
 
 namespace {
-// The child of the test above: once the window is up and the event loop
-// runs, names.mdb is overwritten and "Male Only" is clicked. Were the
-// program to go on, the test would give up on it after a minute.
-int clickOptionAfterBreakingDatabase(int& argc, char** argv)
+// The child of the test above: the whole program in the folder given, which,
+// once the window is up and the event loop runs, overwrites names.mdb and
+// clicks "Male Only" when asked. Were the program to go on, the test would
+// give up on it after a minute.
+int runProgramIn(int& argc, char** argv)
 {
     ChildProgram child(argc, argv);
-    const auto form = loadedForm1(child.environment, true);
-    QTimer::singleShot(0, form.get(), [&] {
-        writeBytes(child.environment.programFolder + u"/names.mdb"_s, QByteArray(4096, 'x'));
-        QTest::mouseClick(control<QWidget>(*form, u"Option2"_s), Qt::LeftButton);
+    QTimer poll; // for the window, which start-up shows before the event loop runs
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* option = window->findChild<QWidget*>(u"Option2"_s);
+                option && window->isVisible()) {
+                poll.stop();
+                writeBytes(child.environment.programFolder + u"/names.mdb"_s,
+                           QByteArray(4096, 'x'));
+                QTest::mouseClick(option, Qt::LeftButton);
+            }
     });
-    return child.app.exec();
+    if (qstrcmp(argv[1], "--run-program-then-break-database") == 0)
+        poll.start(10);
+    return runProgram(child.app, child.environment);
 }
 } // namespace
 
-QUILLANE_TEST_MAIN_WITH_CHILD(TestRoutines, "--click-option-after-breaking-database",
-                              clickOptionAfterBreakingDatabase)
+QUILLANE_TEST_MAIN_WITH_CHILD(TestRoutines, "--run-program", runProgramIn)
 
 #include "tst_routines.moc"

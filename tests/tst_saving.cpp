@@ -154,36 +154,6 @@ QString saveAs(bool workbook, const QString& path, const QString& database, cons
                : u"not the report of step 30: "_s + report;
 }
 
-// Runs work in a child process as the unprivileged user "nobody" and
-// returns what it returns.
-QString asNobody(const std::function<QString()>& work)
-{
-    const passwd* nobody = ::getpwnam("nobody");
-    int channel[2];
-    if (!nobody || ::pipe(channel) != 0)
-        return u"no user nobody"_s;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0
-            || ::setuid(nobody->pw_uid) != 0)
-            leaveChild(2);
-        const QByteArray answer = work().toUtf8();
-        const bool sent =
-            ::write(channel[1], answer.constData(), std::size_t(answer.size())) == answer.size();
-        leaveChild(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    QFile answer;
-    QByteArray bytes;
-    if (answer.open(channel[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        bytes = answer.readAll();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
-                                                         : u"the child failed"_s;
-}
-
 // A process id that no process has (any more).
 pid_t deadProcess()
 {

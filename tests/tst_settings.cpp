@@ -9,8 +9,6 @@
 
 #include <cstdio>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,12 +152,8 @@ namespace {
 // exclamation mark.
 int useStoreUnprivileged(int&, char** argv)
 {
-    if (::geteuid() == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0
-            || ::setuid(nobody->pw_uid) != 0)
-            return 3;
-    }
+    if (::geteuid() == 0 && !becomeNobody())
+        return 3;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(argv[2]));
     FakeDialogs dialogs;
     Settings settings;

@@ -23,4 +23,3 @@ inline QStringList shownColumn(QWidget& window, const QString& view, int column 
         texts.append(model->index(row, column).data().toString());
     return texts;
 }
-

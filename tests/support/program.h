@@ -1,8 +1,9 @@
 #pragma once
 
 // Helpers for tests that drive the whole main window or the whole program:
-// a started main window, and running this test executable again as a child
-// process that runs the program and prints its closing notice.
+// a started main window, running this test executable again as a child
+// process that runs the program and prints its closing notice, and child
+// processes as the unprivileged user "nobody".
 
 #include "app/application.h"
 #include "app/form1.h"
@@ -14,8 +15,12 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef QUILLANE_COVERAGE
@@ -31,6 +36,41 @@ extern "C" void __gcov_dump();
     __gcov_dump();
 #endif
     ::_exit(status);
+}
+
+// Makes this process the user "nobody", with its group and no other: root,
+// which writes through any mode, then meets the permissions a user does.
+inline bool becomeNobody()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0
+           && ::setuid(nobody->pw_uid) == 0;
+}
+
+// Runs work in a child process as nobody and returns what it returns.
+inline QString asNobody(const std::function<QString()>& work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const QByteArray answer = becomeNobody() ? work().toUtf8() : "no user nobody";
+        leaveChild(::write(channel[1], answer.constData(), std::size_t(answer.size()))
+                           == answer.size()
+                       ? 0
+                       : 1);
+    }
+    ::close(channel[1]);
+    QFile answer;
+    QByteArray bytes;
+    if (answer.open(channel[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        bytes = answer.readAll();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
+                                                         : QStringLiteral("the child failed");
 }
 
 // The main window after its start-up sequence, shown when asked.
@@ -94,11 +134,12 @@ inline QString runSelf(const QStringList& arguments)
 }
 
 // A test main that runs `child` instead of the tests when the program is
-// started as `<program> <childOption> <folder>`.
+// started as `<program> <childOption>... <folder>`: an option that starts
+// with childOption.
 template <typename Test>
 int testMainWithChild(int argc, char** argv, const char* childOption, int (*child)(int&, char**))
 {
-    if (argc == 3 && qstrcmp(argv[1], childOption) == 0)
+    if (argc == 3 && qstrncmp(argv[1], childOption, qstrlen(childOption)) == 0)
         return child(argc, argv);
     QApplication app(argc, argv);
     Test test;

@@ -74,6 +74,24 @@ void createEmptyDatabase(const QString& path)
     Db(path).exec(schema.readAll());
 }
 
+void fillTables(const QString& path, const QString& names)
+{
+    if (!QFile::exists(path))
+        createEmptyDatabase(path);
+    const QStringList groups = names.split(u'|');
+    for (qsizetype t = 0; t < DatabaseTables.size(); ++t)
+        insertRows(path, DatabaseTables[t], DatabaseColumns[t],
+                   groups.value(groups.size() == 1 ? 0 : t).split(u' ', Qt::SkipEmptyParts));
+}
+
+QList<QStringList> allTables(const QString& databasePath)
+{
+    QList<QStringList> tables;
+    for (qsizetype t = 0; t < DatabaseTables.size(); ++t)
+        tables.append(tableColumn(databasePath, DatabaseTables[t], DatabaseColumns[t]));
+    return tables;
+}
+
 QStringList tableColumn(const QString& databasePath, const QString& table, const QString& column)
 {
     Db db(databasePath);

@@ -52,6 +52,12 @@ inline const QStringList DatabaseColumns{QStringLiteral("Mfirst"), QStringLitera
 
 // A names database with the program's tables and no rows.
 void createEmptyDatabase(const QString& path);
+// Adds names to each table of the database at path, made empty first where
+// there is none: space-separated, the tables' groups separated by "|" in the
+// order above; one group is every table's.
+void fillTables(const QString& path, const QString& names);
+// Every table's names in storage order, the tables in the order above.
+QList<QStringList> allTables(const QString& databasePath);
 
 // Direct access for checking what the program stored: every value of a
 // table's column in storage order, and a count of its rows.

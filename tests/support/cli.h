@@ -1,0 +1,43 @@
+#pragma once
+
+// quillane-cli as a script runs it: a child process, its exit status, its
+// standard output, and what it said on standard error. For test programs
+// built with QUILLANE_CLI, the path of the executable.
+
+#include <QProcess>
+#include <QStringList>
+
+struct CliRun {
+    int status; // -1 when it crashed or did not end within a minute
+    QByteArray out;
+    QByteArray err;
+
+    // The one line on standard error, without the program's name; anything
+    // else there comes back marked.
+    QString complaint() const
+    {
+        const QString text = QString::fromUtf8(err);
+        const bool oneLine =
+            text.startsWith(u"quillane-cli: ") && text.indexOf(u'\n') == text.size() - 1;
+        return oneLine ? text.mid(14).chopped(1) : QStringLiteral("not one line: ") + text;
+    }
+};
+
+// Runs it with the number format of the locale given, and standard output
+// into the file named, if one is.
+inline CliRun runCli(const QStringList& arguments,
+                     const QString& locale = QStringLiteral("C.UTF-8"),
+                     const QString& outputFile = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(environment);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(QStringLiteral(QUILLANE_CLI), arguments);
+    const bool ended =
+        process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    return {ended ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
