@@ -420,9 +420,13 @@ private Q_SLOTS:
         writeFile(out, "old");
         QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         writeFile(database, "names");
-        const QString fresh = SafeFile::temporaryPrefix(::getppid()) + u"Fresh1.part"_s;
-        const QString dead = SafeFile::temporaryPrefix(deadProcess()) + u"Dead01.part"_s;
+        // Of a writer whose process id is gone here (another machine's, say)
+        // but recent; old and unheld; old but held by its writer.
+        const QString fresh = SafeFile::temporaryPrefix(deadProcess()) + u"Fresh1.part"_s;
         const QString old = SafeFile::temporaryPrefix(::getppid()) + u"Old001.part"_s;
+        const QString held = SafeFile::temporaryPrefix(deadProcess()) + u"Held01.part"_s;
+        QFile holder(dir.filePath(held));
+        flock whole{F_WRLCK, SEEK_SET, 0, 0, 0};
         const QString notOurs = u".quillane-notes.part"_s;
 
         QString path = out;
@@ -472,9 +476,11 @@ private Q_SLOTS:
                     == 0);
             break;
         case Target::Stale:
-            for (const QString& name : {fresh, dead, old, notOurs})
+            for (const QString& name : {fresh, old, held, notOurs})
                 writeFile(dir.filePath(name), "part");
-            QVERIFY(setAge(dir.filePath(old), 2));
+            QVERIFY(setAge(dir.filePath(old), 2) && setAge(dir.filePath(held), 2));
+            QVERIFY(holder.open(QIODevice::ReadWrite)
+                    && ::fcntl(holder.handle(), F_OFD_SETLK, &whole) == 0);
             break;
         case Target::DatabaseRelative:
             QVERIFY(QDir::setCurrent(dir.path()));
@@ -548,11 +554,12 @@ private Q_SLOTS:
         if (target == Target::Fifo)
             QVERIFY(workbook ? received.startsWith("PK\x03\x04") : received == text);
 
-        // No temporary file is left, and of the others' only those whose
-        // process still runs and that are not old, and names not ours.
+        // No temporary file is left, and of the others' only those held or
+        // recent, and names not ours.
         QStringList left = entries(dir.path()).filter(u".part"_s);
         left.sort();
-        QCOMPARE(left, (target == Target::Stale ? QStringList{fresh, notOurs} : QStringList()));
+        QCOMPARE(left,
+                 (target == Target::Stale ? QStringList{fresh, held, notOurs} : QStringList()));
         QCOMPARE(entries(dir.filePath(u"tmp"_s)), QStringList());
     }
 

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "support/program.h"
 
+#include <QSettings>
 #include <QTest>
 
 #include <cstdio>
