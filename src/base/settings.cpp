@@ -115,6 +115,8 @@ bool Settings::save()
         QMap<QString, QVariant> values = storedValues(m_path);
         for (auto written = m_written.cbegin(); written != m_written.cend(); ++written)
             values.insert(written.key(), written.value());
+        // The configuration folder may not be there yet, in a new home.
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
         SafeFile file(m_path, SafeFile::Mode::ReplaceRegular);
         {
             // The store's own format, written where SafeFile then gives it its name.
