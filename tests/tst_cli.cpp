@@ -410,6 +410,30 @@ private Q_SLOTS:
         QCOMPARE(QDir(env->folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // File names are bytes: two that differ in a byte that is not UTF-8
+    // are two files, for -o, --database and import alike, and a message
+    // shows such a byte escaped. (A shell gives the bytes, which QProcess
+    // cannot, and removes the files, which QTemporaryDir cannot.)
+    void keepsTheBytesOfFileNames()
+    {
+        QProcess shell;
+        shell.setWorkingDirectory(env->folder());
+        shell.start(u"/bin/sh"_s,
+                    {u"-c"_s, uR"sh(q=$0 d=$(printf 'db\351.mdb') n=$(printf 'n\374.txt')
+            cp "$1" "$d" && printf 'Xylquist\n' >"$n" && "$q" --database "$d" import last "$n" &&
+            "$q" --database "$d" generate -n 2 -o "$(printf 'caf\351.csv')" &&
+            "$q" --database "$d" generate -n 3 -o "$(printf 'caf\350.csv')" &&
+            wc -l <"$(printf 'caf\351.csv')" && wc -l <"$(printf 'caf\350.csv')" &&
+            "$q" --database "$d" names last | grep -x Xylquist
+            "$q" --database "$d" import last "$(printf 'x\374.txt')"
+            rm -f "$d" "$n" caf?.csv)sh"_s,
+                     Cli, db});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.readAllStandardOutput(), QByteArray("3\n4\nXylquist\n"));
+        QCOMPARE(shell.readAllStandardError(),
+                 QByteArray("quillane-cli: File not found: x\\xfc.txt\n"));
+    }
+
     // No two names alike, counted as printed: a list of three first names
     // and two last names, once their duplicates and the names that tidy
     // alike are gone, makes all six pairs and no seventh.

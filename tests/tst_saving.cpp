@@ -24,6 +24,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -116,8 +118,11 @@ enum class Target {
     NewName,
     Link,             // "link" -> out
     PlantedLink,      // the same, made by another user in a shared folder
+    PlantedFolder,    // "dl/out", dl -> the folder, made as that link
+    LongPath,         // a new name of PATH_MAX - 1 bytes, the folder's ending 16 before
     ReadOnly,         // out, mode 444, saved by an unprivileged user
     Fifo,             // a reader takes what is written
+    PlantedFifo,      // a FIFO that another user made in a shared folder, no reader
     FifoReaderGone,   // the reader leaves before the end
     NullDevice,       // a character device like /dev/null
     FullDevice,       // like /dev/full
@@ -331,6 +336,11 @@ private Q_SLOTS:
             row("link: its target", Target::Link, {});
             row("link of another user in a shared folder", Target::PlantedLink,
                 u"Permission denied"_s);
+            row("the same link as a folder on the way", Target::PlantedFolder,
+                u"Permission denied"_s);
+            row("FIFO of another user in a shared folder", Target::PlantedFifo,
+                u"Permission denied"_s);
+            row("name near the longest path", Target::LongPath, {});
             row("read-only file", Target::ReadOnly, u"Permission denied"_s);
             row("FIFO", Target::Fifo, {});
             row("FIFO, reader gone", Target::FifoReaderGone, u"Broken pipe"_s);
@@ -353,7 +363,8 @@ private Q_SLOTS:
         QFETCH(bool, workbook);
         QFETCH(Target, target);
         QFETCH(QString, error);
-        const QList<Target> rootOnly{Target::PlantedLink, Target::ReadOnly,
+        const QList<Target> rootOnly{Target::PlantedLink, Target::PlantedFolder,
+                                     Target::PlantedFifo, Target::ReadOnly,
                                      Target::NullDevice,  Target::FullDevice,
                                      Target::DiskFull,    Target::FewRowsDiskFull};
         if (::geteuid() != 0 && rootOnly.contains(target))
@@ -390,9 +401,13 @@ private Q_SLOTS:
         writeFile(out, "old");
         QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         writeFile(database, "names");
-        const QString fresh = SafeFile::temporaryPrefix(::getppid()) + u"Fresh1.part"_s;
-        const QString dead = SafeFile::temporaryPrefix(deadProcess()) + u"Dead01.part"_s;
+        // Of a writer whose process id is gone here (another machine's, say)
+        // but recent; old and unheld; old but held by its writer.
+        const QString fresh = SafeFile::temporaryPrefix(deadProcess()) + u"Fresh1.part"_s;
         const QString old = SafeFile::temporaryPrefix(::getppid()) + u"Old001.part"_s;
+        const QString held = SafeFile::temporaryPrefix(deadProcess()) + u"Held01.part"_s;
+        QFile holder(dir.filePath(held));
+        flock whole{F_WRLCK, SEEK_SET, 0, 0, 0};
         const QString notOurs = u".quillane-notes.part"_s;
 
         QString path = out;
@@ -403,20 +418,36 @@ private Q_SLOTS:
         case Target::NewName:
             path = dir.filePath(u"new"_s + extension);
             break;
+        case Target::LongPath:
+            path = dir.path();
+            while (path.size() < PATH_MAX - 17) {
+                path += u'/' + QString(std::min(200, int(PATH_MAX - 18 - path.size())), u'd');
+                QVERIFY(QDir().mkpath(path));
+            }
+            path += u'/' + QString(PATH_MAX - 2 - path.size() - extension.size(), u'n') + extension;
+            break;
         case Target::Link:
         case Target::PlantedLink:
-        case Target::DatabaseLink:
-            path = dir.filePath(u"link"_s);
-            kind = S_IFLNK;
-            QVERIFY(QFile::link(target == Target::DatabaseLink ? database : out, path));
-            if (target == Target::PlantedLink) {
-                const passwd* nobody = ::getpwnam("nobody");
+        case Target::PlantedFolder:
+        case Target::PlantedFifo:
+        case Target::DatabaseLink: {
+            const bool fifo = target == Target::PlantedFifo;
+            const QString made = dir.filePath(fifo ? u"fifo"_s : u"link"_s);
+            path = target == Target::PlantedFolder ? made + u'/' + QFileInfo(out).fileName() : made;
+            kind = target == Target::PlantedFolder ? S_IFREG : fifo ? S_IFIFO : S_IFLNK;
+            QVERIFY(fifo ? ::mkfifo(QFile::encodeName(made).constData(), 0666) == 0
+                         : QFile::link(target == Target::DatabaseLink    ? database
+                                       : target == Target::PlantedFolder ? dir.path()
+                                                                         : out,
+                                       made));
+            const passwd* nobody = ::getpwnam("nobody");
+            if (target != Target::Link && target != Target::DatabaseLink)
                 QVERIFY(nobody
-                        && ::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, gid_t(-1))
-                               == 0);
-                QVERIFY(::chmod(folder.constData(), 01777) == 0);
-            }
+                        && ::lchown(QFile::encodeName(made).constData(), nobody->pw_uid, gid_t(-1))
+                               == 0
+                        && ::chmod(folder.constData(), 01777) == 0);
             break;
+        }
         case Target::ReadOnly:
             QFile::setPermissions(out, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
             // The folder lets anyone make a file: only the file's mode refuses.
@@ -442,9 +473,11 @@ private Q_SLOTS:
                     == 0);
             break;
         case Target::Stale:
-            for (const QString& name : {fresh, dead, old, notOurs})
+            for (const QString& name : {fresh, old, held, notOurs})
                 writeFile(dir.filePath(name), "part");
-            QVERIFY(setAge(dir.filePath(old), 2));
+            QVERIFY(setAge(dir.filePath(old), 2) && setAge(dir.filePath(held), 2));
+            QVERIFY(holder.open(QIODevice::ReadWrite)
+                    && ::fcntl(holder.handle(), F_OFD_SETLK, &whole) == 0);
             break;
         case Target::DatabaseRelative:
             QVERIFY(QDir::setCurrent(dir.path()));
@@ -508,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(replaced ? holdsTheRows(out) : readAll(out) == "old");
         QCOMPARE(modeOf(out) & 0777, target == Target::ReadOnly ? 0444u : 0640u);
         QCOMPARE(readAll(database), QByteArray("names"));
-        if (target == Target::NewName) {
+        if (target == Target::NewName || target == Target::LongPath) {
             QVERIFY(holdsTheRows(path));
             const mode_t mask = ::umask(0);
             ::umask(mask);
@@ -518,11 +551,12 @@ private Q_SLOTS:
         if (target == Target::Fifo)
             QVERIFY(workbook ? received.startsWith("PK\x03\x04") : received == text);
 
-        // No temporary file is left, and of the others' only those whose
-        // process still runs and that are not old, and names not ours.
+        // No temporary file is left, and of the others' only those held or
+        // recent, and names not ours.
         QStringList left = entries(dir.path()).filter(u".part"_s);
         left.sort();
-        QCOMPARE(left, (target == Target::Stale ? QStringList{fresh, notOurs} : QStringList()));
+        QCOMPARE(left,
+                 (target == Target::Stale ? QStringList{fresh, held, notOurs} : QStringList()));
         QCOMPARE(entries(dir.filePath(u"tmp"_s)), QStringList());
     }
 

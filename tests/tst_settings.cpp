@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "support/program.h"
 
+#include <QSettings>
 #include <QTest>
 
 #include <cstdio>
@@ -66,7 +67,8 @@ private Q_SLOTS:
 
     void damagedOrUnwritableStore_data()
     {
-        QTest::addColumn<QString>("kind"); // of Varnholt.ini: file, none, folder, link
+        QTest::addColumn<QString>(
+            "kind"); // of Varnholt.ini: file, none, folder, link, fifo, device
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode");
@@ -89,6 +91,13 @@ private Q_SLOTS:
             << u"folder"_s << QByteArray() << 0777 << 0 << u"Is a directory"_s << u"100"_s;
         QTest::newRow("dangling link")
             << u"link"_s << QByteArray() << 0777 << 0 << u"No such file or directory"_s << u"100"_s;
+        // Neither read, which would wait for a writer, nor replaced.
+        QTest::newRow("FIFO") << u"fifo"_s << QByteArray() << 0777 << 0666
+                              << u"it is not a regular file"_s << u"100"_s;
+        // The link to /dev/null is refused before any write: the child may
+        // not replace the device in any case.
+        QTest::newRow("link to a device") << u"device"_s << QByteArray() << 0777 << 0
+                                          << u"it is not a regular file"_s << u"100"_s;
     }
 
     // The store is used by an unprivileged child, since the tests may run
@@ -115,8 +124,14 @@ private Q_SLOTS:
         }
         if (kind == u"folder")
             QVERIFY(QDir(folder.path()).mkdir(u"Varnholt.ini"_s));
-        if (kind == u"link")
-            QVERIFY(QFile::link(u"missing/Varnholt.ini"_s, path));
+        if (kind == u"link" || kind == u"device")
+            QVERIFY(
+                QFile::link(kind == u"link" ? u"missing/Varnholt.ini"_s : u"/dev/null"_s, path));
+        if (kind == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+        struct stat was {
+        }, is{};
+        ::lstat(QFile::encodeName(path).constData(), &was);
         QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), mode_t(folderMode)), 0);
 
         const QString output = runSelf({u"--use-store-unprivileged"_s, folder.path()});
@@ -130,7 +145,6 @@ private Q_SLOTS:
                                      "there at its next start."_s.arg(path, reason);
         QCOMPARE(output, u"%1 8 %2\nexit 0"_s.arg(before, report));
         // What cannot be written is left as it was; what can keeps every key.
-        const QFileInfo after(path);
         if (reason.isEmpty()) {
             const QByteArray written = fileBytes(path);
             for (const char* line : {"Text1=8\n", "[Other]\nkept=1\n"})
@@ -138,9 +152,8 @@ private Q_SLOTS:
         } else if (kind == u"file") {
             QCOMPARE(fileBytes(path), content);
         }
-        QCOMPARE(after.exists(), kind == u"file" || kind == u"folder");
-        QCOMPARE(after.isSymLink(), kind == u"link");
-        QCOMPARE(after.isDir(), kind == u"folder");
+        ::lstat(QFile::encodeName(path).constData(), &is);
+        QCOMPARE(is.st_mode & S_IFMT, was.st_mode & S_IFMT);
     }
 };
 

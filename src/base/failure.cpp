@@ -1,5 +1,7 @@
 #include "base/failure.h"
 
+#include "base/nativepath.h"
+
 #include <new>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +31,13 @@ QString escapeControlCharacters(const QString& text)
 {
     QString shown;
     shown.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A byte of a file name that is not UTF-8, as the command line gave it.
+        if (const int byte = heldByte(text, i); byte >= 0) {
+            shown.append(u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0')));
+            continue;
+        }
         // Line and paragraph separators break lines as a line feed does.
         const bool control = c.category() == QChar::Other_Control
                              || c.category() == QChar::Separator_Line

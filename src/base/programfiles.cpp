@@ -1,12 +1,14 @@
 #include "base/programfiles.h"
 
 #include "base/failure.h"
+#include "base/nativepath.h"
 #include "base/safefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -26,9 +28,9 @@ bool canWrite(const QString& file)
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return false;
-    return QFileInfo::exists(path);
+    struct stat info {};
+    return !path.isEmpty() && !path.contains(QChar(u'\0'))
+           && ::stat(nativePath(path).constData(), &info) == 0;
 }
 
 bool InDevelopment()

@@ -16,12 +16,15 @@
 // allowed, its owner) carry over; a new file gets those of any new file.
 //
 // A symbolic link is followed: its target is replaced and the link stays.
-// As the kernel does, a link that another user made in a shared sticky
-// folder such as /tmp is not followed but refused.
+// As the kernel does for the last part of a path, a link that another user
+// made in a shared sticky folder such as /tmp is not followed but refused;
+// here that holds for every link on the way, a folder's as well.
 // Anything else that exists (a character device, a FIFO, /dev/stdout and
 // its kin) cannot be replaced and is written directly, as a shell's
 // redirection writes it; a write that fails there (no space on the device,
-// a reader gone) is a failure all the same.
+// a reader gone) is a failure all the same. A FIFO that another user put in
+// a shared sticky folder is refused: its maker could hold the write open
+// forever, or feed it to a program of their own.
 //
 // What the user may not write is refused, the same for every kind of file,
 // even where the folder would let a new file take its place.
@@ -29,15 +32,22 @@
 // Every failure throws Failure: "The file PATH could not be saved: " and
 // the system's own description of what went wrong.
 //
-// Temporary files are named ".quillane-PID-XXXXXX.part". Whenever a file is
-// written through one, the stale ones of this program in that folder (their
-// process gone, or untouched for a day) are removed first: a process killed
-// while writing leaves nothing behind for long.
+// Temporary files are named ".quillane-PID-XXXXXX.part", short enough to
+// sit beside any name the folder can hold. The writer holds a lock on its
+// own while it lives (an open file description lock, which reaches other
+// machines over NFS as well). Whenever a file is written through one, the
+// other ones in that folder that nobody holds and that have been untouched
+// for ten minutes are removed first; where the file system cannot tell a
+// lock, only those untouched for a day. A process killed while writing
+// leaves nothing behind for long, and a writer of another machine or
+// container keeps its file.
 class SafeFile {
 public:
     enum class Mode {
-        Replace,  // what the path names is replaced, as described above
-        CreateNew // the path must name nothing, now and at commit(); links are not followed
+        Replace,        // what the path names is replaced, as described above
+        ReplaceRegular, // the same, but only a regular file (or nothing) may be there:
+                        // a device, FIFO or socket is refused, never written
+        CreateNew       // the path must name nothing, now and at commit(); links are not followed
     };
 
     explicit SafeFile(const QString& path);
@@ -52,9 +62,10 @@ public:
     void write(QByteArrayView bytes);
 
     // The temporary file, for a writer that wants a path of its own to write
-    // (it may reopen and truncate it); empty when the target is written
-    // directly, and then write() is the only way in.
-    QString temporaryPath() const { return m_temporary; }
+    // (it may reopen and truncate it, or put a file of its own in its
+    // place); empty when the target is written directly, and then write()
+    // is the only way in.
+    QString temporaryPath() const;
 
     // Writes the file out to the disk and gives it its name. Throws Failure,
     // and then the target is as it was.
@@ -67,15 +78,22 @@ public:
     static QString temporaryPrefix(pid_t pid);
 
 private:
+    struct Found;
     [[noreturn]] void fail(int error) const;
-    void openTemporary(const QByteArray& folder);
+    [[noreturn]] void fail(const QString& reason) const;
+    Found resolve(const QByteArray& path, bool followLast) const;
+    void openDirect(const Found& found);
+    void openTemporary();
     void discard();
 
     QString m_path;
     Mode m_mode;
-    QByteArray m_target; // where the bytes end up, links resolved
-    QString m_temporary; // empty when writing directly
+    QByteArray m_folderPath; // the target's folder, links resolved
+    QByteArray m_name;       // the target's name in it
+    QByteArray m_temporary;  // in the same folder; empty when writing directly
+    int m_folder = -1;       // the folder, held open: names are reached from it
     int m_fd = -1;
+    int m_lock = -1; // keeps the temporary file's lock until it has its name
     bool m_direct = false;
     bool m_existed = false; // a regular file is being replaced
     mode_t m_targetMode = 0;

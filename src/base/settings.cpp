@@ -2,10 +2,14 @@
 
 #include "base/dialogs.h"
 #include "base/errorreport.h"
+#include "base/failure.h"
+#include "base/nativepath.h"
+#include "base/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -19,29 +23,33 @@ namespace {
 
 const QString Section = u"Quillane/"_s;
 
-// What tells one version of a file from the next: a write replaces the file
-// by a new one, which has its own inode.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    off_t size = 0;
+// Where QSettings keeps the organisation's file, found without reading
+// it: a store of a name that has no file reads nothing.
+QString storePath()
+{
+    const QSettings probe(QSettings::IniFormat, QSettings::UserScope, u".Varnholt-unused"_s);
+    return QFileInfo(probe.fileName()).absolutePath() + u"/Varnholt.ini"_s;
+}
 
-    bool operator==(const FileIdentity& o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode
-               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-               && size == o.size;
-    }
-};
-
-FileIdentity identity(const QString& path)
+// Whether what the path leads to is something other than a regular file
+// (or a folder, which a read passes over and a write names itself).
+bool specialFile(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return {true, info.st_dev, info.st_ino, info.st_mtim, info.st_size};
+    return ::stat(nativePath(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)
+           && !S_ISDIR(info.st_mode);
+}
+
+// Every key the file holds; none when it is not a regular file.
+QMap<QString, QVariant> storedValues(const QString& path)
+{
+    QMap<QString, QVariant> values;
+    if (specialFile(path))
+        return values;
+    const QSettings file(path, QSettings::IniFormat);
+    for (const QString& key : file.allKeys())
+        values.insert(key, file.value(key));
+    return values;
 }
 
 QString systemError(int error)
@@ -55,12 +63,14 @@ QString whyNotWritable(const QString& path)
     const QFileInfo file(path);
     if (file.isDir())
         return systemError(EISDIR);
-    const QByteArray encoded = QFile::encodeName(path);
+    if (specialFile(path))
+        return u"it is not a regular file"_s;
+    const QByteArray encoded = nativePath(path);
     if (file.exists() && ::access(encoded.constData(), W_OK) != 0)
         return systemError(errno);
     // A link leads to where the file would be made.
     const QString target = file.isSymLink() ? file.symLinkTarget() : file.absoluteFilePath();
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray folder = nativePath(QFileInfo(target).absolutePath());
     if (::access(folder.constData(), W_OK | X_OK) != 0)
         return systemError(errno);
     return {};
@@ -69,24 +79,24 @@ QString whyNotWritable(const QString& path)
 } // namespace
 
 Settings::Settings()
-    : m_store(QSettings::IniFormat, QSettings::UserScope, u"Varnholt"_s)
+    : m_path(storePath())
+    , m_values(storedValues(m_path))
 {
 }
 
 QString Settings::read(const QString& key, const QString& defaultValue) const
 {
-    const QString path = Section + key;
-    if (!m_store.contains(path))
-        return defaultValue;
-    return m_store.value(path).toString();
+    const auto found = m_values.constFind(Section + key);
+    return found == m_values.cend() ? defaultValue : found->toString();
 }
 
 void Settings::write(const QString& key, const QString& value)
 {
     // The value in memory holds for the rest of the run even when the file
     // cannot take it.
-    m_store.setValue(Section + key, value);
-    if (sync() || m_writeFailed)
+    m_values.insert(Section + key, value);
+    m_written.insert(Section + key, value);
+    if (save() || m_writeFailed)
         return;
     m_writeFailed = true;
     if (!m_dialogs)
@@ -99,22 +109,30 @@ void Settings::write(const QString& key, const QString& value)
         ErrorReportTitle, MessageIcon::Exclamation);
 }
 
-bool Settings::sync()
+bool Settings::save()
 {
-    // QSettings keeps the first error it met: after a malformed file was
-    // read, FormatError stays and hides whether later writes reached the
-    // disk. A write that did replaced the file.
-    const FileIdentity before = identity(fileName());
-    m_store.sync();
-    switch (m_store.status()) {
-    case QSettings::NoError:
+    try {
+        QMap<QString, QVariant> values = storedValues(m_path);
+        for (auto written = m_written.cbegin(); written != m_written.cend(); ++written)
+            values.insert(written.key(), written.value());
+        // The configuration folder may not be there yet, in a new home.
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        SafeFile file(m_path, SafeFile::Mode::ReplaceRegular);
+        {
+            // The store's own format, written where SafeFile then gives it its name.
+            QSettings out(file.temporaryPath(), QSettings::IniFormat);
+            for (auto value = values.cbegin(); value != values.cend(); ++value)
+                out.setValue(value.key(), value.value());
+            out.sync();
+            if (out.status() != QSettings::NoError)
+                return false;
+        }
+        file.commit();
+        m_values = values;
         return true;
-    case QSettings::FormatError:
-        return !(identity(fileName()) == before);
-    case QSettings::AccessError:
-        break;
+    } catch (const Failure&) {
+        return false;
     }
-    return false;
 }
 
 bool Settings::readBool(const QString& key, const QString& defaultValue) const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QSettings>
+#include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -16,6 +17,13 @@ class Dialogs;
 // malformed file reads as the keys it holds, and a write that cannot reach
 // the file still takes effect for the rest of the run. The first such write
 // is reported once; later ones keep trying, silently.
+//
+// Only a regular file is read or written. Anything else in its place (a
+// FIFO, which would hold the start forever; a device, which a write would
+// replace for the whole machine; a socket), itself or at the end of a
+// link, is left alone: the store starts empty and its writes are refused.
+// Writes go through SafeFile, and keep what another instance stored
+// meanwhile under what this one wrote.
 class Settings {
 public:
     Settings();
@@ -36,14 +44,16 @@ public:
     void writeBool(const QString& key, bool value);
 
     // Where the store lives, for the user's and the tests' information.
-    QString fileName() const { return m_store.fileName(); }
+    QString fileName() const { return m_path; }
     // Whether a write has failed to reach the file during this run.
     bool writeFailed() const { return m_writeFailed; }
 
 private:
-    bool sync();
+    bool save();
 
-    mutable QSettings m_store;
+    QString m_path;
+    QMap<QString, QVariant> m_values; // every key of the file, by its full name
+    QMap<QString, QString> m_written; // what this run wrote
     Dialogs* m_dialogs = nullptr;
     bool m_writeFailed = false;
 };

@@ -1,6 +1,7 @@
 #include "names/database.h"
 
 #include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QDir>
 
@@ -96,7 +97,7 @@ QString namesDatabasePath(const QString& programFolder)
 Connection::Connection(const QString& path)
     : m_path(path)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = nativePath(path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =

@@ -1,11 +1,18 @@
 #include "names/liststore.h"
 
 #include "base/failure.h"
+#include "base/nativepath.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -128,7 +135,7 @@ QString nameToStore(const QString& typed, const ListChoice& choice)
 
 NameFileImport::NameFileImport(Connection& connection, const QString& path, const char* insert)
     : m_connection(connection)
-    , m_file(path)
+    , m_path(path)
     , m_insert(insert)
 {
 }
@@ -137,11 +144,25 @@ NameFileImport::~NameFileImport() = default;
 
 void NameFileImport::openFile()
 {
-    // A device or a pipe could be read without end.
-    if (!QFileInfo(m_file.fileName()).isFile())
+    // By its bytes, which need not be UTF-8; without waiting, as a FIFO
+    // would wait for a writer. A device or a pipe could be read without end.
+    int fd = -1;
+    do {
+        fd = ::open(nativePath(m_path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw Failure(u"The file %1 cannot be read: %2"_s.arg(
+            fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         throw Failure(u"%1 is not a file that names can be read from."_s.arg(fileName()));
-    if (!m_file.open(QIODevice::ReadOnly))
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw Failure(u"The file %1 cannot be read: %2"_s.arg(fileName(), m_file.errorString()));
+    }
 }
 
 void NameFileImport::begin()
@@ -188,7 +209,7 @@ bool NameFileImport::readNames(std::vector<NameSplitter::Name>& names)
 
 QString NameFileImport::fileName() const
 {
-    return QDir::toNativeSeparators(m_file.fileName());
+    return QDir::toNativeSeparators(m_path);
 }
 
 bool NameFileImport::isText() const

@@ -76,6 +76,7 @@ public:
 
 private:
     Connection& m_connection;
+    QString m_path;
     QFile m_file;
     const char* m_insert;
     QByteArray m_buffer;

@@ -1,5 +1,6 @@
 #include "results/resultsfile.h"
 
+#include "base/nativepath.h"
 #include "base/safefile.h"
 
 #include <QDir>
@@ -20,8 +21,8 @@ std::unique_ptr<SafeFile> openResultsFile(const QString& path, const QString& na
     // The same file is the same device and inode, however it is reached.
     struct stat target {
     }, database{};
-    if (!namesDatabase.isEmpty() && ::stat(QFile::encodeName(path).constData(), &target) == 0
-        && ::stat(QFile::encodeName(namesDatabase).constData(), &database) == 0
+    if (!namesDatabase.isEmpty() && ::stat(nativePath(path).constData(), &target) == 0
+        && ::stat(nativePath(namesDatabase).constData(), &database) == 0
         && target.st_dev == database.st_dev && target.st_ino == database.st_ino)
         throw NamesDatabaseRefusal(path);
     return std::make_unique<SafeFile>(path);

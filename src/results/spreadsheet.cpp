@@ -1,6 +1,7 @@
 #include "results/spreadsheet.h"
 
 #include "base/failure.h"
+#include "base/nativepath.h"
 #include "base/safefile.h"
 #include "base/shell.h"
 #include "results/resultrows.h"
@@ -157,11 +158,11 @@ WorkbookFile::WorkbookFile(std::unique_ptr<SafeFile> file)
         target = m_staging->temporaryPath();
     }
 
-    const QByteArray fileName = QFile::encodeName(target);
+    const QByteArray fileName = nativePath(target);
     // Rows go to a temporary file as they are written instead of staying in
     // memory; it sits beside the file being written rather than in a /tmp
     // that may be held in memory itself.
-    QByteArray tmpdir = QFile::encodeName(QFileInfo(target).absolutePath());
+    QByteArray tmpdir = nativePath(QFileInfo(target).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.data();
