@@ -424,6 +424,12 @@ private Q_SLOTS:
         const QString dead = SafeFile::temporaryPrefix(deadProcess()) + u"Dead01.part"_s;
         const QString old = SafeFile::temporaryPrefix(::getppid()) + u"Old001.part"_s;
         const QString notOurs = u".quillane-notes.part"_s;
+        // Another machine's writer, sharing the folder: its number is nobody's
+        // here, and it holds its lock.
+        const QString held = SafeFile::temporaryPrefix(deadProcess()) + u"Held01.part"_s;
+        QFile holder(dir.filePath(held));
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
 
         QString path = out;
         mode_t kind = S_IFREG; // of what path names, kept as it was
@@ -472,8 +478,10 @@ private Q_SLOTS:
                     == 0);
             break;
         case Target::Stale:
-            for (const QString& name : {fresh, dead, old, notOurs})
+            for (const QString& name : {fresh, dead, old, notOurs, held})
                 writeFile(dir.filePath(name), "part");
+            QVERIFY(holder.open(QIODevice::ReadWrite)
+                    && ::fcntl(holder.handle(), F_OFD_SETLK, &lock) == 0);
             QVERIFY(setAge(dir.filePath(old), 2));
             break;
         case Target::DatabaseRelative:
@@ -549,10 +557,14 @@ private Q_SLOTS:
             QVERIFY(workbook ? received.startsWith("PK\x03\x04") : received == text);
 
         // No temporary file is left, and of the others' only those whose
-        // process still runs and that are not old, and names not ours.
-        QStringList left = entries(dir.path()).filter(u".part"_s);
+        // process still runs and that are not old, those held, and names not
+        // ours.
+        QStringList left = entries(dir.path()).filter(u".part"_s),
+                    kept =
+                        target == Target::Stale ? QStringList{fresh, held, notOurs} : QStringList();
         left.sort();
-        QCOMPARE(left, (target == Target::Stale ? QStringList{fresh, notOurs} : QStringList()));
+        kept.sort();
+        QCOMPARE(left, kept);
         QCOMPARE(entries(dir.filePath(u"tmp"_s)), QStringList());
     }
 

@@ -48,6 +48,29 @@ bool inProcessFiles(const QByteArray& folder)
     return ::statfs(folder.constData(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
+// A writer holds a lock on its temporary file while it writes. The lock,
+// unlike the process number in the name, is seen by another machine that
+// shares the folder (the parts of one run made by several at once).
+struct flock wholeFile(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+bool isHeld(int folder, const char* name)
+{
+    const int fd =
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 // Whether name is one of our temporary files whose writer is gone.
 bool isStale(int folder, const char* name, std::time_t now)
 {
@@ -71,7 +94,7 @@ bool isStale(int folder, const char* name, std::time_t now)
     }
     struct stat info {};
     if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
-        || info.st_uid != ::geteuid())
+        || info.st_uid != ::geteuid() || isHeld(folder, name))
         return false;
     const bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
     return gone || now - info.st_mtime > StaleAfter;
@@ -204,6 +227,9 @@ void SafeFile::openTemporary(const QByteArray& folder)
         name += Suffix;
         m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (m_fd >= 0) {
+            // Where the file system keeps no locks, the name alone tells.
+            struct flock lock = wholeFile(F_WRLCK);
+            ::fcntl(m_fd, F_OFD_SETLK, &lock);
             m_temporary = QFile::decodeName(name);
             return;
         }

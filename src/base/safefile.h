@@ -32,7 +32,8 @@
 // Temporary files are named ".quillane-PID-XXXXXX.part". Whenever a file is
 // written through one, the stale ones of this program in that folder (their
 // process gone, or untouched for a day) are removed first: a process killed
-// while writing leaves nothing behind for long.
+// while writing leaves nothing behind for long. A writer locks its file, and
+// a locked one is never stale, as its writer may be on another machine.
 class SafeFile {
 public:
     enum class Mode {
