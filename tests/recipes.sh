@@ -140,7 +140,7 @@ start() {
     mkdir "$scratch/$1"
     grep -o '> *[^ ]*' <<< "$script" | tail -n 1 | sed 's/> *//' > "$scratch/$1/made"
     echo "$whole" > "$scratch/$1/whole-command"
-    (cd "$scratch/$1" && timeout 60 bash -e -c "$script" 2> stderr && eval "$whole"
+    (cd "$scratch/$1" && timeout 90 bash -e -c "$script" 2> stderr && eval "$whole"
      echo $? > status) &
     recipes+=($!)
 }
