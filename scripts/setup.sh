@@ -34,6 +34,8 @@ packages=(
     xvfb xauth dbus python3-openpyxl
     # for loading quillane-cli's SQL output in a test
     sqlite3
+    # for the README's batch recipe, run on a one-node cluster of the test's own
+    slurm-wlm munge
     # for the package (dpkg-shlibdeps, file) and for checking what it holds
     dpkg-dev file lintian appstream desktop-file-utils bash-completion
     # for scripts/coverage.sh
