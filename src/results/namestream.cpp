@@ -203,7 +203,11 @@ struct Layout {
     // A name's field, made to stay text where asked.
     QString text(const QString& name) const
     {
-        return field(textOnly && looksLikeFormula(name) ? u'\'' + name : name);
+        // Only a changed name is copied: the others are handed on as they
+        // are, without one more reference to count.
+        if (textOnly && looksLikeFormula(name))
+            return field(u'\'' + name);
+        return field(name);
     }
     // What goes before column i of columns in a row.
     QByteArray before(const Columns& columns, std::size_t i) const
@@ -575,21 +579,48 @@ QByteArray formatRows(const ResultRows& rows, RowFormat format, const RowOptions
     if (const std::optional<IndexedNames> indexed = rows.indexedNames())
         return formatted(*indexed);
 
-    // Other rows as tables of their own, a row's names at its own index:
-    // encoding each row's names once is what a row by row writer does too.
     const int count = rows.rowCount();
-    QStringList firstNames;
-    QStringList lastNames;
-    std::vector<NamePair> pairs;
-    firstNames.reserve(count);
-    lastNames.reserve(count);
-    pairs.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row) {
-        firstNames.append(rows.firstName(row));
-        lastNames.append(rows.lastName(row));
-        pairs.push_back({std::uint32_t(row), std::uint32_t(row)});
+    if (options.columns != NameColumns) {
+        // Other columns over tables of their own, a row's names at its index.
+        QStringList firstNames;
+        QStringList lastNames;
+        std::vector<NamePair> pairs;
+        for (int row = 0; row < count; ++row) {
+            firstNames.append(rows.firstName(row));
+            lastNames.append(rows.lastName(row));
+            pairs.push_back({std::uint32_t(row), std::uint32_t(row)});
+        }
+        return formatted({firstNames, lastNames, pairs});
     }
-    return formatted({firstNames, lastNames, pairs});
+
+    // Other rows name by name, in the same layout, straight into the end of
+    // the buffer, which grows by doubling.
+    const Layout layout = layoutOf(format, options.textOnlyFields);
+    QStringEncoder encoder = encoderFor(layout);
+    bool backslashes = false;
+    for (int row = 0; format == RowFormat::Sql && row < count && !backslashes; ++row)
+        backslashes = rows.firstName(row).contains(u'\\') || rows.lastName(row).contains(u'\\');
+    const Statements statements(format, options, count, backslashes);
+    const QByteArray before = layout.before(NameColumns, 0);
+    const QByteArray between = layout.before(NameColumns, 1);
+    const qsizetype fixed = before.size() + between.size() + layout.end.size() + statements.most();
+    QByteArray out = layout.headerLine(NameColumns) + statements.create();
+    out.reserve(out.size() + qsizetype(count) * 18);
+    qsizetype used = out.size();
+    for (int row = 0; row < count; ++row) {
+        const QString first = layout.text(rows.firstName(row));
+        const QString last = layout.text(rows.lastName(row));
+        const qsizetype most = used + fixed + encoder.requiredSpace(first.size() + last.size());
+        if (most > out.size())
+            out.resize(std::max(out.size() * 2, most));
+        char* to = statements.open(row, out.data() + used);
+        to = encoder.appendToBuffer(copyBytes(to, before), first);
+        to = encoder.appendToBuffer(copyBytes(to, between), last);
+        to = statements.close(row, copyBytes(to, layout.end));
+        used = to - out.constData();
+    }
+    out.truncate(used);
+    return out;
 }
 
 QString workbookRefusal(std::int64_t count)
