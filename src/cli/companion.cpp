@@ -480,10 +480,9 @@ GenerateRequest Command::readGenerate()
             usage(refusal, m_name);
         return m_parser.isSet(option);
     };
-    const QString sqlOnly = u"--%1 is for the sql format."_s;
     forFormats(u"table"_s, {RowFormat::Sql}, u"--table names the table of the sql format."_s);
     request.rows.createTable =
-        forFormats(u"create-table"_s, {RowFormat::Sql}, sqlOnly.arg(u"create-table"_s));
+        forFormats(u"create-table"_s, {RowFormat::Sql}, u"--create-table is for the sql format."_s);
     request.rows.textOnlyFields = !forFormats(u"raw-fields"_s, {RowFormat::Csv, RowFormat::Tsv},
                                               u"--raw-fields is for csv and tsv."_s);
     if (forFormats(u"columns"_s,

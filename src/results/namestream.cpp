@@ -55,19 +55,10 @@ QString sqlIdentifier(const QString& name)
 
 QString columnName(Column column)
 {
-    switch (column) {
-    case Column::Id:
-        return u"id"_s;
-    case Column::FirstName:
-        return u"first_name"_s;
-    case Column::LastName:
-        return u"last_name"_s;
-    case Column::FullName:
-        return u"full_name"_s;
-    case Column::Gender:
-        return u"gender"_s;
-    }
-    return {};
+    // In the order of Column.
+    static const QString names[] = {u"id"_s, u"first_name"_s, u"last_name"_s, u"full_name"_s,
+                                    u"gender"_s};
+    return names[std::size_t(column)];
 }
 
 std::optional<Columns> columnsNamed(const QString& list)
@@ -86,17 +77,9 @@ std::optional<Columns> columnsNamed(const QString& list)
 
 QString genderName(Gender gender)
 {
-    switch (gender) {
-    case Gender::Unknown:
-        break;
-    case Gender::Male:
-        return u"male"_s;
-    case Gender::Female:
-        return u"female"_s;
-    case Gender::Both:
-        return u"both"_s;
-    }
-    return u"unknown"_s;
+    // In the order of Gender.
+    static const QString names[] = {u"unknown"_s, u"male"_s, u"female"_s, u"both"_s};
+    return names[std::size_t(gender)];
 }
 
 std::vector<Gender> firstNameGenders(const QStringList& firstNames, const QStringList& male,
