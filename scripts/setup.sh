@@ -32,8 +32,8 @@ packages=(
     fonts-liberation2 xdg-utils
     # for the headless tests and the reading back of saved workbooks
     xvfb xauth dbus python3-openpyxl
-    # for loading quillane-cli's SQL output in a test
-    sqlite3
+    # for loading quillane-cli's SQL output in tests, into servers of their own
+    sqlite3 postgresql mariadb-server
     # for the README's batch recipe, run on a one-node cluster of the test's own
     slurm-wlm munge
     # for the package (dpkg-shlibdeps, file) and for checking what it holds

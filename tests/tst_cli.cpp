@@ -3,6 +3,7 @@
 // its standard output and error, the files it writes, and what a failed run
 // leaves behind.
 #include "app/form2.h"
+#include "generate/generation.h"
 #include "names/database.h"
 #include "support/cli.h"
 #include "support/controls.h"
@@ -197,6 +198,15 @@ private Q_SLOTS:
         row("generate -n 3 --table t --format csv", 2,
             "--table names the table of the sql format.");
         row("generate -n 3 --format xlsx1", 2, "A workbook is written to a file: give -o FILE.");
+        row("generate -n 3 --format csv --columns id,nick", 2,
+            "--columns takes a comma-separated list of id, first_name, last_name, full_name and "
+            "gender, each once, not 'id,nick'.");
+        row("generate -n 3 --format sql --columns id,gender,id", 2, "--columns takes a comma-");
+        row("generate -n 3 --format csv --columns=", 2, "--columns takes a comma-");
+        row("generate -n 3 --columns id", 2, "--columns is for csv, tsv, jsonl, sql and xlsx2.");
+        row("generate -n 3 --columns id -o %1/o.xlsx --format xlsx1", 2, "--columns is for csv,");
+        row("generate -n 3 --raw-fields --format jsonl", 2, "--raw-fields is for csv and tsv.");
+        row("generate -n 3 --create-table -o %1/o.csv", 2, "--create-table is for the sql format.");
         row("names first --list user --gender male", 2,
             "--gender chooses among the built-in first names; your own list has no genders.");
         row("delete first Ann --list user", 2,
@@ -242,6 +252,14 @@ private Q_SLOTS:
         row("generate -n 2 -o%1/o.Sql", 0,
             "^INSERT INTO people \\(first_name, last_name\\) VALUES\\n");
         row("generate -n 2 -o %1/o.XLSX", 0, "^PK\\x03\\x04");
+        row("generate -n 2 -o %1/o.xlsx --columns gender,id", 0, "^PK\\x03\\x04");
+        row("generate -n 2 -o %1/o.csv --raw-fields --columns id,full_name,gender", 0,
+            "^id,full_name,gender\\r\\n(\\d,\\S+ \\S+,(male|female|both)\\r\\n){2}\\z");
+        row("generate -n 3 --format jsonl --columns id --shard 2/2", 0,
+            "^\\{\"id\":2\\}\\n\\{\"id\":3\\}\\n\\z");
+        row("generate -n 1 --format sql --table t --columns gender,id --create-table", 0,
+            "^CREATE TABLE IF NOT EXISTS t \\(gender TEXT, id BIGINT\\);\\n"
+            "INSERT INTO t \\(gender, id\\) VALUES\\n\\('(male|female|both)', 1\\);\\n\\z");
         row("generate -n 2 -o %1/o.lst", 0, "^(\\S+ \\S+\\r\\n){2}\\z");
         row("--help", 0, "^Usage: quillane-cli \\[--database FILE\\] COMMAND");
         row("--version", 0, "^quillane-cli \\d+\\.\\d+\\.\\d+\\nnames database: %1/");
@@ -464,6 +482,8 @@ private Q_SLOTS:
         QTest::newRow("sql, unique") << words("-n 2500 --format sql --unique");
         QTest::newRow("tsv, several blocks") << words("-n 70001 --format tsv");
         QTest::newRow("jsonl, unique, several blocks") << words("-n 70001 --format jsonl --unique");
+        QTest::newRow("sql, columns, table")
+            << words("-n 2500 --format sql --columns id,gender,full_name --create-table");
     }
 
     void shardsMakeTheWholeRun()
@@ -533,13 +553,18 @@ private Q_SLOTS:
             QSKIP(qPrintable(program + u" is not installed"_s));
         insertRows(db, u"user_firstname"_s, u"firstname"_s,
                    {u"o\"hara"_s, u"back\\slash"_s, u"comma,jr"_s, u"tab\there"_s, u"zo\u00eb"_s,
-                    u"d'arcy"_s, u"\u00c5SA"_s});
-        insertRows(db, u"user_lastname"_s, u"lastname"_s,
-                   {u"m\u00fcller"_s, u"semi;colon"_s, u"x\"y,z"_s, u"a\tb"_s, u"ends\\"_s});
+                    u"d'arcy"_s, u"\u00c5SA"_s, u"=cmd|x"_s});
+        insertRows(
+            db, u"user_lastname"_s, u"lastname"_s,
+            {u"m\u00fcller"_s, u"semi;colon"_s, u"x\"y,z"_s, u"a\tb"_s, u"ends\\"_s, u"@sum"_s});
         const QStringList generate = words("generate -n 35 --unique --list user --seed 11");
         QList<QStringList> expected;
-        for (const QString& line : lines(run(generate).out))
+        // A spreadsheet program's formula stays text in csv and tsv.
+        const QString formula = file.contains(u"sv"_s, Qt::CaseInsensitive) ? u"'"_s : QString();
+        for (QString line : lines(run(generate).out)) {
+            line.replace(QRegularExpression(u"(^| )([=@])"_s), u"\\1"_s + formula + u"\\2"_s);
             expected.append({line.section(u' ', 0, 0), line.section(u' ', 1)});
+        }
         QCOMPARE(expected.size(), 35);
 
         const QString path = env->filePath(file);
@@ -555,6 +580,66 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(60000));
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         QCOMPARE(readBack(process.readAllStandardOutput()), expected);
+    }
+
+    // The gender column agrees with the built-in lists, "both" for a name
+    // in both; a name of one's own list has none.
+    void genderAgreesWithTheLists()
+    {
+        const auto listed = [this](const char* gender) {
+            QSet<QString> names;
+            for (const QString& name :
+                 lines(run(words("names first --gender") << QString::fromUtf8(gender)).out))
+                names.insert(tidyName(name));
+            return names;
+        };
+        const QSet<QString> men = listed("male");
+        const QSet<QString> women = listed("female");
+        QMap<QString, int> genders;
+        const QStringList rows =
+            lines(run(words("generate -n 3000 --format tsv --columns first_name,gender")).out);
+        for (const QString& row : rows.mid(1)) {
+            const QString name = row.section(u'\t', 0, 0);
+            const bool man = men.contains(name);
+            const bool woman = women.contains(name);
+            QCOMPARE(row.section(u'\t', 1), man && woman ? u"both"_s
+                                            : man        ? u"male"_s
+                                                         : u"female"_s);
+            ++genders[row.section(u'\t', 1)];
+        }
+        QCOMPARE(genders.size(), 3);
+        insertRows(db, u"user_firstname"_s, u"firstname"_s, {u"James"_s});
+        insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"Lee"_s});
+        QCOMPARE(
+            run(words("generate -n 1 --list user --format csv --columns full_name,gender")).out,
+            "full_name,gender\r\nJames Lee,unknown\r\n");
+    }
+
+    // The README's line that pipes SQL into sqlite3 loads as written.
+    void theReadmesSqlLineLoads()
+    {
+        if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
+            QSKIP("sqlite3 is not installed");
+        const QString readme = QString::fromUtf8(fileBytes(QStringLiteral(QUILLANE_README)));
+        const QString line =
+            readme.section(u"| sqlite3 test.db"_s, 0, 0).section(u'\n', -1).trimmed()
+            + u" | sqlite3 test.db"_s;
+        QVERIFY2(line.startsWith(u"quillane-cli generate"_s), qPrintable(line));
+        // quillane-cli on the PATH, working on the test's database.
+        const QString wrapper = env->filePath(u"quillane-cli"_s);
+        writeBytes(wrapper, "#!/bin/sh\nexec '" + QFile::encodeName(Cli) + "' --database='"
+                                + QFile::encodeName(db) + "' \"$@\"\n");
+        QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+        QProcess shell;
+        shell.setWorkingDirectory(env->folder());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_s, env->folder() + u':' + environment.value(u"PATH"_s));
+        shell.setProcessEnvironment(environment);
+        shell.start(u"sh"_s,
+                    {u"-ec"_s, line + u"; sqlite3 test.db 'select count(*) from staff'"_s});
+        QVERIFY(shell.waitForFinished(120000));
+        QCOMPARE(shell.readAllStandardError(), QByteArray());
+        QCOMPARE(shell.readAllStandardOutput(), "250000\n");
     }
 
     // Memory does not grow with the count: fifty times the names, about the

@@ -5,6 +5,7 @@
 #include "base/errorreport.h"
 #include "base/failure.h"
 #include "base/safefile.h"
+#include "results/namestream.h"
 #include "results/resultrows.h"
 #include "results/resultsmodel.h"
 #include "results/spreadsheet.h"
@@ -75,6 +76,19 @@ void setIndexedRows(ResultsModel& model, const Names& names)
                                   std::uint32_t(generated.lastNames.indexOf(last))});
     }
     model.setRows(generated);
+}
+
+// The command line's options of a row format; a table given asks for it
+// to be created.
+RowOptions rowOptions(Columns columns, bool textOnly = false, const QString& table = {})
+{
+    RowOptions options;
+    options.columns = std::move(columns);
+    options.textOnlyFields = textOnly;
+    options.createTable = !table.isEmpty();
+    if (!table.isEmpty())
+        options.table = table;
+    return options;
 }
 
 // What work throws as a failure: its text, empty for none.
@@ -271,6 +285,33 @@ private Q_SLOTS:
         csvField("csv: CR", u"Ann\rBo"_s, "\"Ann\rBo\"");
         csvField("csv: LF", u"Ann\nBo"_s, "\"Ann\nBo\"");
         csvField("csv: CR LF", u"Ann\r\nBo"_s, "\"Ann\r\nBo\"");
+        csvField("csv: a formula as it stands", u"=1+2"_s, "=1+2");
+        // The command line's layouts: fields a spreadsheet would run kept
+        // text, other columns, and backslashes that MySQL must not escape.
+        const Names formulas{{u"=1+2"_s, u"-x"_s}, {u"@a"_s, u"\tb"_s}, {u"+c,d"_s, u"o=k"_s}};
+        QTest::newRow("csv, text only") << +[](const ResultRows& given) {
+            return formatRows(given, RowFormat::Csv, rowOptions(NameColumns, true));
+        } << formulas << QByteArray("first_name,last_name\r\n'=1+2,'-x\r\n'@a,'\tb\r\n\"'+c,d\",o=k\r\n");
+        QTest::newRow("tsv, text only") << +[](const ResultRows& given) {
+            return formatRows(given, RowFormat::Tsv, rowOptions(NameColumns, true));
+        } << formulas << QByteArray("first_name\tlast_name\n'=1+2\t'-x\n'@a\t\"'\tb\"\n'+c,d\to=k\n");
+        QTest::newRow("csv, columns") << +[](const ResultRows& given) {
+            return formatRows(given, RowFormat::Csv,
+                              rowOptions({Column::FullName, Column::Id, Column::Gender}, true));
+        } << Names{{u"=Ann, B"_s, u"Lee"_s}, {u"Bob"_s, u"=x"_s}}
+          << QByteArray("full_name,id,gender\r\n\"'=Ann, B Lee\",1,unknown\r\nBob =x,2,unknown\r\n");
+        QTest::newRow("jsonl, columns") << +[](const ResultRows& given) {
+            return formatRows(given, RowFormat::JsonLines, rowOptions({Column::Id, Column::FullName}));
+        } << Names{{u"Zo\"\u00eb"_s, u"\\"_s}}
+          << u"{\"id\":1,\"full_name\":\"Zo\\\"\u00eb \\\\\"}\n"_s.toUtf8();
+        const QByteArray mode = "/*!40101 SET @quillane_sql_mode = @@sql_mode, sql_mode = "
+                                "CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES') */;\n";
+        QTest::newRow("sql, backslashes") << +[](const ResultRows& given) {
+            return formatRows(given, RowFormat::Sql, rowOptions({Column::LastName, Column::Id}, false, u"my staff"_s));
+        } << Names{{u"Ann"_s, u"\\"_s}, {u"Bob"_s, u"O'Hara"_s}}
+          << "CREATE TABLE IF NOT EXISTS \"my staff\" (last_name TEXT, id BIGINT);\n" + mode
+                 + "INSERT INTO \"my staff\" (last_name, id) VALUES\n('\\', 1),\n('O''Hara', 2);\n"
+                   "/*!40101 SET sql_mode = @quillane_sql_mode */;\n";
     }
 
     void layoutsOfTheRows()

@@ -114,7 +114,9 @@ Options:
                        tsv    tab-separated, with the header line
                               first_name<TAB>last_name
                        jsonl  {"first_name":...,"last_name":...} per line
-                       sql    INSERT statements of up to 1000 names each
+                       sql    INSERT statements of up to 1000 names each,
+                              loading the same rows into SQLite, PostgreSQL,
+                              MySQL and MariaDB
                        xlsx2  a workbook, first and last names in columns A, B
                        xlsx1  a workbook, full names in column A
                        (a workbook holds at most 1048576 names)
@@ -122,6 +124,19 @@ Options:
                        format a FILE ending in .csv, .tsv, .jsonl, .sql or
                        .xlsx (xlsx2) names, else text.
   --table NAME         the table the sql format inserts into (default: people)
+  --create-table       sql: first CREATE TABLE IF NOT EXISTS with the
+                       columns, in part 1 of a --shard run only: load part 1
+                       first, then the others in any order
+  --columns LIST       the columns of csv, tsv, jsonl, sql and xlsx2, in the
+                       order given, separated by commas (default:
+                       first_name,last_name): id (the row's number in the
+                       whole run, from 1, the same in every part),
+                       first_name, last_name, full_name, gender (male,
+                       female, or both, as the built-in lists have the first
+                       name; unknown for your own list)
+  --raw-fields         csv, tsv: a field starting with =, +, -, @, a tab or a
+                       CR as it stands; without it such a field starts with
+                       a ', so that a spreadsheet program keeps it as text
   -o, --output FILE    write to FILE instead of standard output ('-'); an
                        existing FILE is replaced only once the new one is
                        complete
@@ -222,7 +237,7 @@ struct GenerateRequest {
     std::optional<std::uint64_t> seed;
     RunOptions run;
     Format format = RowFormat::Lines;
-    QString table = u"people"_s;
+    RowOptions rows;
     int threads = 0; // every core
     QString output;  // empty: standard output
 };
@@ -370,6 +385,7 @@ private:
     }
 
     GenerateRequest readGenerate();
+    std::vector<Gender> builtInGenders(const QStringList& firstNames) const;
     int generate();
     int names();
     int add();
@@ -457,27 +473,62 @@ GenerateRequest Command::readGenerate()
         request.format = formatOfFile(request.output);
     }
 
+    // Each option of the row formats is refused for the other formats.
+    const auto forFormats = [&](const QString& option, std::initializer_list<Format> formats,
+                                const QString& refusal) {
+        if (m_parser.isSet(option) && std::ranges::find(formats, request.format) == formats.end())
+            usage(refusal, m_name);
+        return m_parser.isSet(option);
+    };
+    forFormats(u"table"_s, {RowFormat::Sql}, u"--table names the table of the sql format."_s);
+    request.rows.createTable =
+        forFormats(u"create-table"_s, {RowFormat::Sql}, u"--create-table is for the sql format."_s);
+    request.rows.textOnlyFields = !forFormats(u"raw-fields"_s, {RowFormat::Csv, RowFormat::Tsv},
+                                              u"--raw-fields is for csv and tsv."_s);
+    if (forFormats(u"columns"_s,
+                   {RowFormat::Csv, RowFormat::Tsv, RowFormat::JsonLines, RowFormat::Sql,
+                    OutputChoice::SpreadsheetTwoCells},
+                   u"--columns is for csv, tsv, jsonl, sql and xlsx2."_s)) {
+        const std::optional<Columns> columns = columnsNamed(value(u"columns"_s));
+        if (!columns)
+            usage(u"--columns takes a comma-separated list of id, first_name, last_name, "
+                  u"full_name and gender, each once, not '%1'."_s.arg(value(u"columns"_s)),
+                  m_name);
+        request.rows.columns = *columns;
+    }
+    if (m_parser.isSet(u"table"_s)) {
+        request.rows.table = value(u"table"_s);
+        if (request.rows.table.isEmpty())
+            usage(u"--table needs a name."_s, m_name);
+    }
     if (const auto* rows = std::get_if<RowFormat>(&request.format)) {
         request.run.shardUnit = rowsKeptTogether(*rows);
-        if (m_parser.isSet(u"table"_s)) {
-            if (*rows != RowFormat::Sql)
-                usage(u"--table names the table of the sql format."_s, m_name);
-            request.table = value(u"table"_s);
-            if (request.table.isEmpty())
-                usage(u"--table needs a name."_s, m_name);
-        }
     } else {
         if (request.output.isEmpty())
             usage(u"A workbook is written to a file: give -o FILE."_s, m_name);
         if (request.run.shards > 1)
             usage(u"A workbook is one file: it cannot be made in shards."_s, m_name);
-        if (m_parser.isSet(u"table"_s))
-            usage(u"--table names the table of the sql format."_s, m_name);
         const QString refusal = workbookRefusal(request.run.count);
         if (!refusal.isEmpty())
             usage(refusal, m_name);
     }
     return request;
+}
+
+// The gender of each first name by the built-in lists, read as the
+// window's "Male Only" and "Female Only" fill the first-name pane.
+std::vector<Gender> Command::builtInGenders(const QStringList& firstNames) const
+{
+    NameLists lists(m_database);
+    ListChoice choice;
+    choice.both = false;
+    choice.male = true;
+    lists.RefreshLists(choice);
+    const QStringList male = lists.firstPane().names();
+    choice.male = false;
+    choice.female = true;
+    lists.RefreshLists(choice);
+    return firstNameGenders(firstNames, male, lists.firstPane().names());
 }
 
 int Command::generate()
@@ -491,6 +542,9 @@ int Command::generate()
                 {u"threads"_s, {}, u"N"_s},
                 {u"format"_s, {}, u"FORMAT"_s},
                 {u"table"_s, {}, u"NAME"_s},
+                {u"create-table"_s, {}},
+                {u"columns"_s, {}, u"LIST"_s},
+                {u"raw-fields"_s, {}},
                 {{u"o"_s, u"output"_s}, {}, u"FILE"_s}},
                0, 0))
         return Companion::Done;
@@ -507,23 +561,27 @@ int Command::generate()
     else
         random.seedFromTimeOfDay(SystemClock().secondsSinceMidnight());
     const NameRun run(lists.firstPane().names(), lists.lastPane().names(), random, request.run);
+    RowOptions rows = request.rows;
+    if (request.list.builtIn
+        && std::ranges::find(rows.columns, Column::Gender) != rows.columns.end())
+        rows.genders = builtInGenders(run.firstNames());
 
     // The names database is never written over; here a slip of the
     // command line, so a usage error.
     try {
         if (const auto* layout = std::get_if<OutputChoice>(&request.format)) {
-            writeWorkbook(run, *layout, request.output, m_database);
+            writeWorkbook(run, *layout, rows, request.output, m_database);
             return Companion::Done;
         }
         const RowFormat format = std::get<RowFormat>(request.format);
         if (request.output.isEmpty()) {
-            writeRows(run, format, request.table, request.threads,
+            writeRows(run, format, rows, request.threads,
                       [this](QByteArrayView bytes) { write(bytes, false); });
             write({}, true);
             return Companion::Done;
         }
         const std::unique_ptr<SafeFile> file = openResultsFile(request.output, m_database);
-        writeRows(run, format, request.table, request.threads,
+        writeRows(run, format, rows, request.threads,
                   [&file](QByteArrayView bytes) { file->write(bytes); });
         file->commit();
     } catch (const NamesDatabaseRefusal&) {

@@ -2,11 +2,14 @@
 
 #include "base/failure.h"
 #include "results/resultrows.h"
+#include "results/resultsfile.h"
 #include "results/spreadsheet.h"
 
+#include <QSet>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -48,6 +51,55 @@ QString sqlIdentifier(const QString& name)
             [](QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_'); })
         && !keywords.contains(name.toLower());
     return plain ? name : u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QString columnName(Column column)
+{
+    // In the order of Column.
+    static const QString names[] = {u"id"_s, u"first_name"_s, u"last_name"_s, u"full_name"_s,
+                                    u"gender"_s};
+    return names[std::size_t(column)];
+}
+
+std::optional<Columns> columnsNamed(const QString& list)
+{
+    constexpr Column every[] = {Column::Id, Column::FirstName, Column::LastName, Column::FullName,
+                                Column::Gender};
+    Columns columns;
+    for (const QString& name : list.split(u',')) {
+        const auto* found = std::ranges::find(every, name, columnName);
+        if (found == std::end(every) || std::ranges::find(columns, *found) != columns.end())
+            return std::nullopt;
+        columns.push_back(*found);
+    }
+    return columns;
+}
+
+QString genderName(Gender gender)
+{
+    // In the order of Gender.
+    static const QString names[] = {u"unknown"_s, u"male"_s, u"female"_s, u"both"_s};
+    return names[std::size_t(gender)];
+}
+
+std::vector<Gender> firstNameGenders(const QStringList& firstNames, const QStringList& male,
+                                     const QStringList& female)
+{
+    const auto tidied = [](const QStringList& list) {
+        QSet<QString> names;
+        for (const QString& name : list)
+            names.insert(tidyName(name));
+        return names;
+    };
+    const QSet<QString> men = tidied(male);
+    const QSet<QString> women = tidied(female);
+    std::vector<Gender> genders;
+    genders.reserve(std::size_t(firstNames.size()));
+    for (const QString& name : firstNames) {
+        const int bits = (men.contains(name) ? 1 : 0) | (women.contains(name) ? 2 : 0);
+        genders.push_back(Gender(bits));
+    }
+    return genders;
 }
 
 namespace {
@@ -100,40 +152,84 @@ QString jsonString(const QString& name)
 }
 
 // An SQL string literal: in single quotes, its quotes doubled. A backslash
-// is an ordinary character in SQL's strings.
+// is an ordinary character in standard SQL's strings; MySQL and MariaDB
+// read it so only in the mode that Statements sets around the rows.
 QString sqlString(const QString& name)
 {
     return u'\'' + QString(name).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
-// How a format lays out a row: what comes before the first name, between
-// the names and after the last, and a field's text from a name.
+// A spreadsheet program takes a cell starting with one of these for a
+// formula (a tab or a CR is dropped before one).
+bool looksLikeFormula(const QString& name)
+{
+    return !name.isEmpty() && QStringView(u"=+-@\t\r").contains(name.front());
+}
+
+bool holdsBackslash(const QStringList& names)
+{
+    return std::ranges::any_of(names, [](const QString& name) { return name.contains(u'\\'); });
+}
+
+// How a format lays out a row: what comes before its first column, between
+// two columns and after its last, and a field's text from a name.
 struct Layout {
-    QByteArray header;
-    QByteArray before;
-    QByteArray between;
-    QByteArray after;
+    QByteArray start;
+    QByteArray separator;
+    QByteArray end;
+    bool header; // a line of the columns' names first
+    bool keyed;  // each value after its column's name, as a JSON object's key
     QString (*field)(const QString& name);
     bool utf8; // else the system's 8-bit encoding, as the results window's file
+    bool textOnly = false;
+
+    // A name's field, made to stay text where asked.
+    QString text(const QString& name) const
+    {
+        // Only a changed name is copied: the others are handed on as they
+        // are, without one more reference to count.
+        if (textOnly && looksLikeFormula(name))
+            return field(u'\'' + name);
+        return field(name);
+    }
+    // What goes before column i of columns in a row.
+    QByteArray before(const Columns& columns, std::size_t i) const
+    {
+        const QByteArray piece = i == 0 ? start : separator;
+        return keyed ? piece + '"' + columnName(columns[i]).toLatin1() + "\":" : piece;
+    }
+    QByteArray headerLine(const Columns& columns) const
+    {
+        if (!header)
+            return {};
+        QStringList names;
+        for (const Column column : columns)
+            names.append(columnName(column));
+        return names.join(QString::fromLatin1(separator)).toLatin1() + end;
+    }
 };
 
-Layout layoutOf(RowFormat format)
+Layout layoutOf(RowFormat format, bool textOnly = false)
 {
-    switch (format) {
-    case RowFormat::Text:
-        return {{}, {}, " ", "\r\n", asItIs, false};
-    case RowFormat::Lines:
-        return {{}, {}, " ", "\n", asItIs, false};
-    case RowFormat::Csv:
-        return {"first_name,last_name\r\n", {}, ",", "\r\n", csvField, false};
-    case RowFormat::Tsv:
-        return {"first_name\tlast_name\n", {}, "\t", "\n", tsvField, true};
-    case RowFormat::JsonLines:
-        return {{}, "{\"first_name\":", ",\"last_name\":", "}\n", jsonString, true};
-    case RowFormat::Sql:
-        return {{}, "(", ", ", ")", sqlString, true};
-    }
-    return {};
+    Layout layout = [format]() -> Layout {
+        switch (format) {
+        case RowFormat::Text:
+            return {{}, " ", "\r\n", false, false, asItIs, false};
+        case RowFormat::Lines:
+            return {{}, " ", "\n", false, false, asItIs, false};
+        case RowFormat::Csv:
+            return {{}, ",", "\r\n", true, false, csvField, false};
+        case RowFormat::Tsv:
+            return {{}, "\t", "\n", true, false, tsvField, true};
+        case RowFormat::JsonLines:
+            return {"{", ",", "}\n", false, true, jsonString, true};
+        case RowFormat::Sql:
+            return {"(", ", ", ")", false, false, sqlString, true};
+        }
+        return {};
+    }();
+    layout.textOnly = textOnly && (format == RowFormat::Csv || format == RowFormat::Tsv);
+    return layout;
 }
 
 char* copyBytes(char* out, QByteArrayView bytes)
@@ -145,6 +241,12 @@ char* copyBytes(char* out, QByteArrayView bytes)
     return out + bytes.size();
 }
 
+QStringEncoder encoderFor(const Layout& layout)
+{
+    return QStringEncoder(layout.utf8 ? QStringEncoder::Utf8 : QStringEncoder::System,
+                          QStringEncoder::Flag::Stateless);
+}
+
 // A table of names encoded once, one after another in one buffer, each
 // with the text that goes before and after it in a row.
 class EncodedNames {
@@ -152,8 +254,7 @@ public:
     EncodedNames(const QStringList& names, const Layout& layout, QByteArrayView before,
                  QByteArrayView after)
     {
-        QStringEncoder encoder(layout.utf8 ? QStringEncoder::Utf8 : QStringEncoder::System,
-                               QStringEncoder::Flag::Stateless);
+        QStringEncoder encoder = encoderFor(layout);
         m_starts.reserve(std::size_t(names.size()) + 1);
         m_starts.push_back(0);
         qsizetype used = 0;
@@ -161,7 +262,7 @@ public:
             // Encoded straight into place, the buffer doubling when it is
             // full: growing it by each name's size would copy the whole
             // table once per name.
-            const QString field = layout.field(name);
+            const QString field = layout.text(name);
             const qsizetype most =
                 before.size() + encoder.requiredSpace(field.size()) + after.size();
             if (used + most > m_bytes.size())
@@ -206,19 +307,48 @@ private:
 // What SQL puts around its rows: an INSERT before every SqlBatchRows-th
 // row, and after each row the comma or the semicolon that ends the
 // statement. Other formats put nothing.
+//
+// MySQL and MariaDB read a backslash in a string as an escape unless the
+// session's mode says otherwise: a name ending in one would end the
+// literal there, and what follows would run as SQL. When the names hold a
+// backslash, each statement is therefore put between two of MySQL's
+// executable comments that set that mode and restore the mode as it was;
+// every other engine reads them as comments and empty statements. Each
+// statement stands alone, so every shard loads by itself.
 class Statements {
 public:
-    Statements(RowFormat format, const QString& table, std::int64_t count)
+    Statements(RowFormat format, const RowOptions& options, std::int64_t count, bool backslashes)
         : m_sql(format == RowFormat::Sql)
-        , m_insert(m_sql ? "INSERT INTO " + sqlIdentifier(table).toUtf8()
-                               + " (first_name, last_name) VALUES\n"
-                         : QByteArray())
         , m_count(count)
     {
+        if (!m_sql)
+            return;
+        QStringList names;
+        for (const Column column : options.columns)
+            names.append(columnName(column));
+        const QByteArray table = sqlIdentifier(options.table).toUtf8();
+        const QByteArray columns = names.join(u", "_s).toUtf8();
+        m_insert = "INSERT INTO " + table + " (" + columns + ") VALUES\n";
+        m_end = ";\n";
+        if (backslashes) {
+            m_insert.prepend("/*!40101 SET @quillane_sql_mode = @@sql_mode, sql_mode = "
+                             "CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES') */;\n");
+            m_end += "/*!40101 SET sql_mode = @quillane_sql_mode */;\n";
+        }
+        if (options.createTable) {
+            QStringList definitions;
+            for (const Column column : options.columns)
+                definitions.append(columnName(column)
+                                   + (column == Column::Id ? u" BIGINT"_s : u" TEXT"_s));
+            m_create = "CREATE TABLE IF NOT EXISTS " + table + " ("
+                       + definitions.join(u", "_s).toUtf8() + ");\n";
+        }
     }
     bool any() const { return m_sql; }
+    // What the first shard begins with.
+    const QByteArray& create() const { return m_create; }
     // The most bytes around a row.
-    qsizetype most() const { return m_sql ? m_insert.size() + 2 : 0; }
+    qsizetype most() const { return m_insert.size() + m_end.size(); }
     char* open(std::int64_t row, char* to) const
     {
         return m_sql && row % SqlBatchRows == 0 ? copyBytes(to, m_insert) : to;
@@ -227,13 +357,16 @@ public:
     {
         if (!m_sql)
             return to;
-        return copyBytes(to, row % SqlBatchRows == SqlBatchRows - 1 || row == m_count - 1 ? ";\n"
-                                                                                          : ",\n");
+        return copyBytes(to, row % SqlBatchRows == SqlBatchRows - 1 || row == m_count - 1
+                                 ? QByteArrayView(m_end)
+                                 : QByteArrayView(",\n"));
     }
 
 private:
     bool m_sql;
     QByteArray m_insert;
+    QByteArray m_end;
+    QByteArray m_create;
     std::int64_t m_count;
 };
 
@@ -243,19 +376,47 @@ class FormattedRows : public RowFormatter {
 public:
     // count is the number of rows in all: SQL ends its last statement there.
     FormattedRows(const QStringList& firstNames, const QStringList& lastNames, std::int64_t count,
-                  RowFormat format, const QString& table)
-        : m_layout(layoutOf(format))
-        , m_firsts(firstNames, m_layout, m_layout.before, m_layout.between)
-        , m_lasts(lastNames, m_layout, {}, m_layout.after)
-        , m_statements(format, table, count)
+                  RowFormat format, const RowOptions& options)
+        : m_layout(layoutOf(format, options.textOnlyFields))
+        , m_columns(options.columns)
+        , m_names(m_columns == NameColumns)
+        , m_firsts(firstNames, m_layout, m_names ? m_layout.before(m_columns, 0) : QByteArray(),
+                   m_names ? m_layout.before(m_columns, 1) : QByteArray())
+        , m_lasts(lastNames, m_layout, {}, m_names ? m_layout.end : QByteArray())
+        , m_statements(format, options, count,
+                       holdsBackslash(firstNames) || holdsBackslash(lastNames))
     {
+        if (m_names)
+            return;
+        // Other columns: each value after its own piece, the full name
+        // made row by row.
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            m_before.push_back(m_layout.before(m_columns, i));
+            m_fixed += m_before.back().size();
+        }
+        m_fixed += m_layout.end.size() + m_statements.most() + 20; // the digits of an id
+        if (std::ranges::find(m_columns, Column::FullName) != m_columns.end()) {
+            m_firstNames = firstNames;
+            m_lastNames = lastNames;
+        }
+        QStringEncoder encoder = encoderFor(m_layout);
+        for (const Gender gender : {Gender::Unknown, Gender::Male, Gender::Female, Gender::Both})
+            m_genderFields.push_back(encoder.encode(m_layout.text(genderName(gender))));
+        m_genders = options.genders;
+        m_genders.resize(std::size_t(firstNames.size()), Gender::Unknown);
     }
 
     const Layout& layout() const { return m_layout; }
+    const Columns& columns() const { return m_columns; }
+    const Statements& statements() const { return m_statements; }
 
     void appendRows(std::int64_t firstRow, std::span<const NamePair> pairs,
                     QByteArray& out) const override
     {
+        if (!m_names) {
+            appendColumns(firstRow, pairs, out);
+            return;
+        }
         // Room for the longest row each time, written straight into place.
         const qsizetype most = m_firsts.longest() + m_lasts.longest() + m_statements.most();
         const qsizetype start = out.size();
@@ -278,10 +439,62 @@ public:
     }
 
 private:
+    void appendColumns(std::int64_t firstRow, std::span<const NamePair> pairs,
+                       QByteArray& out) const
+    {
+        QStringEncoder encoder = encoderFor(m_layout);
+        const qsizetype most = m_fixed + m_firsts.longest() + m_lasts.longest() + 8;
+        qsizetype used = out.size();
+        std::int64_t row = firstRow;
+        for (const NamePair& pair : pairs) {
+            const QString full =
+                m_firstNames.isEmpty()
+                    ? QString()
+                    : m_layout.text(m_firstNames.at(pair.first) + u' ' + m_lastNames.at(pair.last));
+            const qsizetype room =
+                used + most + encoder.requiredSpace(full.size()) + qsizetype(EncodedNames::Short);
+            if (room > out.size())
+                out.resize(std::max(out.size() * 2, room));
+            char* to = m_statements.open(row, out.data() + used);
+            for (std::size_t i = 0; i < m_columns.size(); ++i) {
+                to = copyBytes(to, m_before[i]);
+                switch (m_columns[i]) {
+                case Column::Id:
+                    to = std::to_chars(to, to + 20, row + 1).ptr;
+                    break;
+                case Column::FirstName:
+                    to = m_firsts.put(pair.first, to);
+                    break;
+                case Column::LastName:
+                    to = m_lasts.put(pair.last, to);
+                    break;
+                case Column::FullName:
+                    to = encoder.appendToBuffer(to, full);
+                    break;
+                case Column::Gender:
+                    to = copyBytes(to, m_genderFields[std::size_t(m_genders[pair.first])]);
+                    break;
+                }
+            }
+            to = m_statements.close(row++, copyBytes(to, m_layout.end));
+            used = to - out.constData();
+        }
+        out.truncate(used);
+    }
+
     Layout m_layout;
+    Columns m_columns;
+    bool m_names; // the two name columns, the most common rows, written the fastest way
     EncodedNames m_firsts;
     EncodedNames m_lasts;
     Statements m_statements;
+    // For other columns.
+    std::vector<QByteArray> m_before;
+    qsizetype m_fixed = 0;
+    QStringList m_firstNames;
+    QStringList m_lastNames;
+    std::vector<QByteArray> m_genderFields;
+    std::vector<Gender> m_genders;
 };
 
 // The rows of a run as saving reads them, made a block at a time as they
@@ -296,8 +509,6 @@ public:
     QString firstName(int row) const override { return m_run.firstNames().at(pairAt(row).first); }
     QString lastName(int row) const override { return m_run.lastNames().at(pairAt(row).last); }
 
-private:
-    static constexpr int Block = 1 << 14;
     const NamePair& pairAt(int row) const
     {
         if (row < m_start || row >= m_start + int(m_pairs.size())) {
@@ -308,59 +519,87 @@ private:
         return m_pairs[std::size_t(row - m_start)];
     }
 
+private:
+    static constexpr int Block = 1 << 14;
     const NameRun& m_run;
     mutable int m_start = 0;
     mutable std::vector<NamePair> m_pairs;
 };
 
+// What the first shard begins with: the header line, or the table.
+QByteArray firstShardStart(const FormattedRows& formatter)
+{
+    return formatter.layout().headerLine(formatter.columns()) + formatter.statements().create();
+}
+
 } // namespace
 
-void writeRows(const NameRun& run, RowFormat format, const QString& table, int threads,
+void writeRows(const NameRun& run, RowFormat format, const RowOptions& options, int threads,
                const ByteSink& sink)
 {
-    const FormattedRows formatter(run.firstNames(), run.lastNames(), run.count(), format, table);
-    if (run.isFirstShard() && !formatter.layout().header.isEmpty())
-        sink(formatter.layout().header);
+    const FormattedRows formatter(run.firstNames(), run.lastNames(), run.count(), format, options);
+    const QByteArray start = firstShardStart(formatter);
+    if (run.isFirstShard() && !start.isEmpty())
+        sink(start);
     streamRows(run, formatter, threads, sink);
 }
 
-QByteArray formatRows(const ResultRows& rows, RowFormat format, const QString& table)
+QByteArray formatRows(const ResultRows& rows, RowFormat format, const RowOptions& options)
 {
-    const Layout layout = layoutOf(format);
-    QByteArray out = layout.header;
-    if (const std::optional<IndexedNames> indexed = rows.indexedNames()) {
+    const auto formatted = [&](const IndexedNames& indexed) {
         // A block at a time: a block has room for its longest row written
         // once per row, so a long name costs little.
         constexpr std::size_t Block = 1 << 14;
-        const std::span<const NamePair> pairs(indexed->rows);
-        const FormattedRows formatter(indexed->firstNames, indexed->lastNames,
-                                      std::int64_t(pairs.size()), format, table);
+        const std::span<const NamePair> pairs(indexed.rows);
+        const FormattedRows formatter(indexed.firstNames, indexed.lastNames,
+                                      std::int64_t(pairs.size()), format, options);
+        QByteArray out = firstShardStart(formatter);
         for (std::size_t start = 0; start < pairs.size(); start += Block)
             formatter.appendRows(std::int64_t(start),
                                  pairs.subspan(start, std::min(Block, pairs.size() - start)), out);
         return out;
+    };
+    if (const std::optional<IndexedNames> indexed = rows.indexedNames())
+        return formatted(*indexed);
+
+    const int count = rows.rowCount();
+    if (options.columns != NameColumns) {
+        // Other columns over tables of their own, a row's names at its index.
+        QStringList firstNames;
+        QStringList lastNames;
+        std::vector<NamePair> pairs;
+        for (int row = 0; row < count; ++row) {
+            firstNames.append(rows.firstName(row));
+            lastNames.append(rows.lastName(row));
+            pairs.push_back({std::uint32_t(row), std::uint32_t(row)});
+        }
+        return formatted({firstNames, lastNames, pairs});
     }
 
     // Other rows name by name, in the same layout, straight into the end of
     // the buffer, which grows by doubling.
-    QStringEncoder encoder(layout.utf8 ? QStringEncoder::Utf8 : QStringEncoder::System,
-                           QStringEncoder::Flag::Stateless);
-    const int count = rows.rowCount();
-    const Statements statements(format, table, count);
-    const qsizetype fixed =
-        layout.before.size() + layout.between.size() + layout.after.size() + statements.most();
+    const Layout layout = layoutOf(format, options.textOnlyFields);
+    QStringEncoder encoder = encoderFor(layout);
+    bool backslashes = false;
+    for (int row = 0; format == RowFormat::Sql && row < count && !backslashes; ++row)
+        backslashes = rows.firstName(row).contains(u'\\') || rows.lastName(row).contains(u'\\');
+    const Statements statements(format, options, count, backslashes);
+    const QByteArray before = layout.before(NameColumns, 0);
+    const QByteArray between = layout.before(NameColumns, 1);
+    const qsizetype fixed = before.size() + between.size() + layout.end.size() + statements.most();
+    QByteArray out = layout.headerLine(NameColumns) + statements.create();
     out.reserve(out.size() + qsizetype(count) * 18);
     qsizetype used = out.size();
     for (int row = 0; row < count; ++row) {
-        const QString first = layout.field(rows.firstName(row));
-        const QString last = layout.field(rows.lastName(row));
+        const QString first = layout.text(rows.firstName(row));
+        const QString last = layout.text(rows.lastName(row));
         const qsizetype most = used + fixed + encoder.requiredSpace(first.size() + last.size());
         if (most > out.size())
             out.resize(std::max(out.size() * 2, most));
         char* to = statements.open(row, out.data() + used);
-        to = encoder.appendToBuffer(copyBytes(to, layout.before), first);
-        to = encoder.appendToBuffer(copyBytes(to, layout.between), last);
-        to = statements.close(row, copyBytes(to, layout.after));
+        to = encoder.appendToBuffer(copyBytes(to, before), first);
+        to = encoder.appendToBuffer(copyBytes(to, between), last);
+        to = statements.close(row, copyBytes(to, layout.end));
         used = to - out.constData();
     }
     out.truncate(used);
@@ -374,11 +613,42 @@ QString workbookRefusal(std::int64_t count)
     return u"A worksheet holds at most %1 rows: ask for fewer names, or for csv."_s.arg(SheetRows);
 }
 
-void writeWorkbook(const NameRun& run, OutputChoice layout, const QString& path,
-                   const QString& namesDatabase)
+void writeWorkbook(const NameRun& run, OutputChoice layout, const RowOptions& options,
+                   const QString& path, const QString& namesDatabase)
 {
     const QString refusal = workbookRefusal(run.count());
     if (!refusal.isEmpty())
         throw Failure(refusal);
-    saveWorkbook(RunRows(run), layout, path, namesDatabase);
+    const RunRows rows(run);
+    if (options.columns == NameColumns || layout != OutputChoice::SpreadsheetTwoCells) {
+        saveWorkbook(rows, layout, path, namesDatabase);
+        return;
+    }
+    // Other columns, one a cell from column A on, the id a number.
+    WorkbookFile book(openResultsFile(path, namesDatabase));
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const NamePair& pair = rows.pairAt(row);
+        for (std::size_t i = 0; i < options.columns.size(); ++i) {
+            SpreadsheetCell cell = book.sheet().cells(row + 1, int(i) + 1);
+            switch (options.columns[i]) {
+            case Column::Id:
+                cell = double(row + 1);
+                break;
+            case Column::FirstName:
+                cell = run.firstNames().at(pair.first);
+                break;
+            case Column::LastName:
+                cell = run.lastNames().at(pair.last);
+                break;
+            case Column::FullName:
+                cell = run.firstNames().at(pair.first) + u' ' + run.lastNames().at(pair.last);
+                break;
+            case Column::Gender:
+                cell = genderName(pair.first < options.genders.size() ? options.genders[pair.first]
+                                                                      : Gender::Unknown);
+                break;
+            }
+        }
+    }
+    book.save();
 }

@@ -104,19 +104,35 @@ SpreadsheetCell::SpreadsheetCell(Worksheet& sheet, int row, int column)
 {
 }
 
-SpreadsheetCell& SpreadsheetCell::operator=(const QString& text)
+std::pair<std::uint32_t, std::uint16_t> SpreadsheetCell::place() const
 {
     if (m_row < 1 || m_column < 1)
         throw Failure(u"There is no cell at row %1, column %2"_s.arg(m_row).arg(m_column));
+    return {lxw_row_t(m_row - 1), lxw_col_t(m_column - 1)};
+}
+
+void SpreadsheetCell::check(int error) const
+{
+    if (error != LXW_NO_ERROR)
+        throw writerFailure(lxw_error(error), u"cell "_s + cellName(m_row, m_column));
+}
+
+SpreadsheetCell& SpreadsheetCell::operator=(const QString& text)
+{
+    const auto [row, column] = place();
     QByteArray& utf8 = m_sheet.m_utf8;
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     utf8.resize(encoder.requiredSpace(text.size()) + 1);
     char* end = encoder.appendToBuffer(utf8.data(), text);
     *end = '\0';
-    const lxw_error error = worksheet_write_string(
-        m_sheet.m_sheet, lxw_row_t(m_row - 1), lxw_col_t(m_column - 1), utf8.constData(), nullptr);
-    if (error != LXW_NO_ERROR)
-        throw writerFailure(error, u"cell "_s + cellName(m_row, m_column));
+    check(worksheet_write_string(m_sheet.m_sheet, row, column, utf8.constData(), nullptr));
+    return *this;
+}
+
+SpreadsheetCell& SpreadsheetCell::operator=(double number)
+{
+    const auto [row, column] = place();
+    check(worksheet_write_number(m_sheet.m_sheet, row, column, number, nullptr));
     return *this;
 }
 

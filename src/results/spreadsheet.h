@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 class ResultRows;
 class Shell;
@@ -31,10 +33,17 @@ public:
     // Stores the text as a text cell: a value such as 0012, TRUE or =SUM(A1)
     // stays that text, never a number, a truth value or a formula.
     SpreadsheetCell& operator=(const QString& text);
+    // Stores a number cell.
+    SpreadsheetCell& operator=(double number);
 
 private:
     friend class Worksheet;
     SpreadsheetCell(Worksheet& sheet, int row, int column);
+    // The cell's place as libxlsxwriter counts, from 0; throws Failure for
+    // a place before the first row or column.
+    std::pair<std::uint32_t, std::uint16_t> place() const;
+    // Throws Failure for what libxlsxwriter reports.
+    void check(int error) const;
 
     Worksheet& m_sheet;
     int m_row;
