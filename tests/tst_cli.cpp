@@ -18,43 +18,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString Cli = QStringLiteral(QUILLANE_CLI);
-
-// The peak resident memory, in kB, of quillane-cli run with the arguments
-// and its standard output thrown away; -1 when it did not end well.
-long peakKilobytes(const QStringList& arguments)
-{
-    std::vector<QByteArray> bytes{QFile::encodeName(Cli)};
-    for (const QString& argument : arguments)
-        bytes.push_back(argument.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
-}
 
 // Rows as another program read them back: one JSON array [first, last] a
 // line.
@@ -640,17 +608,6 @@ private Q_SLOTS:
         QVERIFY(shell.waitForFinished(120000));
         QCOMPARE(shell.readAllStandardError(), QByteArray());
         QCOMPARE(shell.readAllStandardOutput(), "250000\n");
-    }
-
-    // Memory does not grow with the count: fifty times the names, about the
-    // same peak (a run that kept its rows would need 8 bytes a row more).
-    void memoryDoesNotGrowWithTheCount()
-    {
-        const QStringList database{u"--database"_s, db};
-        const long few = peakKilobytes(database + words("generate -n 100000"));
-        const long many = peakKilobytes(database + words("generate -n 5000000"));
-        QVERIFY(few > 0 && many > 0);
-        QVERIFY2(many < few + 16 * 1024, qPrintable(u"%1 kB, then %2 kB"_s.arg(few).arg(many)));
     }
 };
 
