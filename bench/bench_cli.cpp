@@ -8,7 +8,7 @@
 //
 //   bench_cli          every case
 //   bench_cli quick    the cases up to ten million names
-//   bench_cli startup  the start-up alone
+//   bench_cli startup  the start-up alone (BENCH_CLI=PATH: another build's)
 #include "benchsupport.h"
 
 #include <QFile>
@@ -95,7 +95,9 @@ Spread spread(std::vector<double> values)
 bool benchStartup(const QByteArray& database, const QByteArray& output)
 {
     constexpr int Rounds = 31;
-    const QByteArray cli(QUILLANE_CLI);
+    // Another build's quillane-cli, for figures before and after a change.
+    const QByteArray cli =
+        qEnvironmentVariableIsSet("BENCH_CLI") ? qgetenv("BENCH_CLI") : QByteArray(QUILLANE_CLI);
     const QByteArray data(QUILLANE_DATA);
     struct Startup {
         const char* label;
