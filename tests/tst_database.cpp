@@ -234,8 +234,8 @@ private Q_SLOTS:
         QTest::newRow("a control character") << QByteArray(
             "update prepared_panes set names = 'A' || char(27) || char(10), count = 1")
                                              << false;
-        QTest::newRow("a count wrong")
-            << QByteArray("update prepared_panes set count = 1") << false;
+        QTest::newRow("names cut short")
+            << QByteArray("update prepared_panes set names = 'Fake' || char(10)") << false;
     }
 
     void preparedPanesAreNeverStale()
