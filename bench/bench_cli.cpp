@@ -1,10 +1,14 @@
 // Times quillane-cli as a script runs it, as a whole process, on a copy of
 // the shipped database: the wall time (median of several runs) and the peak
 // memory of each run, and the time per name as the count grows. Big output
-// files are removed after each run.
+// files are removed after each run. First the start-up: a few names, no
+// names and --version, each run in turn with the yardstick (bench/
+// yardstick.cpp, the least that reading the shipped lists costs), so that
+// a busy machine slows them alike.
 //
 //   bench_cli          every case
 //   bench_cli quick    the cases up to ten million names
+//   bench_cli startup  the start-up alone (BENCH_CLI=PATH: another build's)
 #include "benchsupport.h"
 
 #include <QFile>
@@ -75,11 +79,91 @@ struct Case {
     bool toFile;    // -o FILE, removed after each run; else standard output
 };
 
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+
+Spread spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+// The start-up cases, each run once in every round beside the yardstick.
+bool benchStartup(const QByteArray& database, const QByteArray& output)
+{
+    constexpr int Rounds = 31;
+    // Another build's quillane-cli, for figures before and after a change.
+    const QByteArray cli =
+        qEnvironmentVariableIsSet("BENCH_CLI") ? qgetenv("BENCH_CLI") : QByteArray(QUILLANE_CLI);
+    const QByteArray data(QUILLANE_DATA);
+    struct Startup {
+        const char* label;
+        std::vector<QByteArray> arguments;
+        double limitMs; // 0: compared with the yardstick
+        std::vector<double> ms = {};
+        std::vector<double> ratio = {}; // to the yardstick of the same round
+    };
+    std::vector<Startup> cases = {
+        {"yardstick (read and tidy the three lists)",
+         {QUILLANE_YARDSTICK, data + "/male_first_names.txt", data + "/female_first_names.txt",
+          data + "/last_names.txt"},
+         0},
+        {"generate -n 1 -o FILE",
+         {cli, "--database", database, "generate", "-n", "1", "-o", output},
+         0},
+        {"generate -n 0", {cli, "--database", database, "generate", "-n", "0"}, 15},
+        {"--version", {cli, "--version"}, 15},
+    };
+    for (Startup& c : cases)
+        runOnce(c.arguments); // into the page cache
+    for (int round = 0; round < Rounds; ++round) {
+        double yardstick = 0;
+        for (Startup& c : cases) {
+            const Measure m = runOnce(c.arguments);
+            if (m.status != 0) {
+                std::printf("%s: failed\n", c.label);
+                return false;
+            }
+            if (&c == &cases.front())
+                yardstick = m.ms;
+            c.ms.push_back(m.ms);
+            c.ratio.push_back(m.ms / yardstick);
+        }
+    }
+    bool ok = true;
+    std::printf("Start-up, %d rounds, wall ms (median, min, max) and the ratio to the "
+                "yardstick of the same round (median):\n",
+                Rounds);
+    for (const Startup& c : cases) {
+        const Spread ms = spread(c.ms);
+        const double ratio = spread(c.ratio).median;
+        const bool fine = c.limitMs > 0 ? ms.median <= c.limitMs : ratio <= 1.0;
+        if (&c != &cases.front())
+            ok = ok && fine;
+        std::printf("  %-42s %6.1f %6.1f %6.1f  x%.2f", c.label, ms.median, ms.min, ms.max, ratio);
+        if (&c != &cases.front()) {
+            if (c.limitMs > 0)
+                std::printf(" (limit %.0f ms)", c.limitMs);
+            else
+                std::printf(" (limit: the yardstick)");
+            std::printf(": %s", fine ? "ok" : "OVER");
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    QFile::remove(QFile::decodeName(output));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const bool quick = mode == "quick";
     QTemporaryDir folder;
     const QString database = Bench::shippedDatabaseCopy(folder);
     const QByteArray output = QFile::encodeName(folder.filePath(QStringLiteral("names.out")));
@@ -98,7 +182,9 @@ int main(int argc, char** argv)
         {"100M lines to a file", {"-n", "100000000"}, 1e8, 3, 6000, true},
     };
 
-    bool ok = true;
+    bool ok = benchStartup(QFile::encodeName(database), output);
+    if (mode == "startup")
+        return ok ? 0 : 1;
     for (const Case& c : cases) {
         if (quick && c.names > 1e7)
             continue;

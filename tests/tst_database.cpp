@@ -78,6 +78,9 @@ private Q_SLOTS:
         row("foreign columns", user, kept, kept, notOurs);
         // Another program writing for a moment is waited for.
         row("busy", user, u"AL,Bo,Bo,cleo"_s, u"de Vries,Yu"_s);
+        // Stored by an older release or another program: shown written out.
+        row("control characters", user, u"AL,Bo,Bo,cleo"_s,
+            u"Ann\\tLee,Bo\\nX,de Vries,Nul\\u0000Byte,Yu,Zed\\u2028X"_s);
     }
 
     void panesShowEachQuery()
@@ -99,6 +102,11 @@ private Q_SLOTS:
                 database == "foreign" ? "create table t (x)" : "create table user_firstname (name)";
             QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(other);
+        }
+        if (database == "control characters") {
+            for (const QString& name : {u"Ann\tLee"_s, u"Bo\nX"_s,
+                                        QStringView(u"Nul\0Byte", 8).toString(), u"Zed\u2028X"_s})
+                Connection(m_path).execute(Sql::InsertUserLastName, name);
         }
         std::optional<Connection> writer;
         std::thread release;
@@ -196,6 +204,75 @@ private Q_SLOTS:
         }
         QVERIFY(!db.inTransaction());
         QTEST(tableColumn(m_path, u"user_lastname"_s, u"*"_s).join(u','), "rows");
+    }
+
+    // The built-in panes that the build prepared are read while they are
+    // what the queries give, and never once anything changed the lists:
+    // this program, another one, the tables' definitions, or the prepared
+    // rows themselves. Each change but the first follows a planted list,
+    // "Fake", that only a stale prepared row would show.
+    void preparedPanesAreNeverStale_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<bool>("prepared"); // the planted list stands
+        const QByteArray fake = "update prepared_panes set names = 'Fake' || char(10), count = 1;";
+        const auto row = [&](const char* tag, const char* change, bool prepared = false) {
+            QTest::newRow(tag) << fake + change << prepared;
+        };
+        row("lists as shipped", "", true);
+        row("a change undone", "begin; delete from system_lastname; rollback", true);
+        row("added", "insert into system_lastname values ('Aaberg')");
+        row("deleted", "delete from system_mfirstname where Mfirst = 'James'");
+        row("changed", "update system_ffirstname set Ffirst = 'Zz' where rowid = 1");
+        row("emptied", "delete from system_lastname");
+        row("triggers dropped", "drop trigger system_lastname_insert_unprepares");
+        row("a table made again", "drop table system_ffirstname; create table system_ffirstname "
+                                  "(Ffirst text collate nocase); insert into system_ffirstname "
+                                  "values ('Ann')");
+        row("an index dropped", "drop index system_lastname_Last");
+        row("a column renamed", "alter table system_lastname rename column Last to Surname");
+        QTest::newRow("a control character") << QByteArray(
+            "update prepared_panes set names = 'A' || char(27) || char(10), count = 1")
+                                             << false;
+        QTest::newRow("names cut short")
+            << QByteArray("update prepared_panes set names = 'Fake' || char(10)") << false;
+    }
+
+    void preparedPanesAreNeverStale()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, prepared);
+        QVERIFY(QFile::remove(m_path) && QFile::copy(QStringLiteral(QUILLANE_SHIPPED_DB), m_path));
+        QFile(m_path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        sqlite3* other = nullptr;
+        sqlite3_open(QFile::encodeName(m_path).constData(), &other);
+        QCOMPARE(sqlite3_exec(other, change.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        const std::pair<ListChoice, const Sql::Query*> genders[] = {
+            {{}, &Sql::BuiltInFirstNamesBoth},
+            {{.both = false, .male = true}, &Sql::BuiltInFirstNamesMale},
+            {{.both = false, .female = true}, &Sql::BuiltInFirstNamesFemale}};
+        for (const auto& gender : genders) {
+            // The panes as shown, and as the queries give them; or the failure.
+            QString shown, queried = u"Fake|Fake"_s;
+            try {
+                NameLists lists(m_path);
+                lists.RefreshLists(gender.first);
+                shown = lists.firstPane().names().join(u',') + u'|'
+                        + lists.lastPane().names().join(u',');
+            } catch (const Failure& f) {
+                shown = f.description();
+            }
+            try {
+                Connection db(m_path);
+                if (!prepared)
+                    queried = db.queryNames(*gender.second).join(u',') + u'|'
+                              + db.queryNames(Sql::BuiltInLastNames).join(u',');
+            } catch (const Failure& f) {
+                queried = f.description();
+            }
+            QCOMPARE(shown, queried);
+        }
     }
 
     void shippedDatabaseHoldsTheBuiltInLists()

@@ -3,6 +3,8 @@
 // failed build never leaves a half-filled database behind.
 //
 // usage: makedb OUTPUT SCHEMA MALE_FIRST FEMALE_FIRST LAST
+#include "names/statements.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,78 @@ bool fill(sqlite3* db, const char* insert, const char* listPath)
     return ok;
 }
 
+// The rows of a pane query, each followed by a line feed, as the program
+// reads them from prepared_panes. False when the result is none that a
+// prepared row may stand for: a value that is not text or holds a control
+// character (the line feed among them), or two names alike but for their
+// capitals, whose order and choice depend on how the engine runs the query.
+bool paneRows(sqlite3* db, const Sql::Query& query, std::string& names, int& count)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (!check(db, sqlite3_prepare_v2(db, query.text, -1, &stmt, nullptr), query.text))
+        return false;
+    int column = 0;
+    while (column < sqlite3_column_count(stmt)
+           && sqlite3_stricmp(sqlite3_column_name(stmt, column), query.column) != 0)
+        ++column;
+    bool fits = column < sqlite3_column_count(stmt);
+    std::string previous;
+    int rc = SQLITE_DONE;
+    for (count = 0; fits && (rc = sqlite3_step(stmt)) == SQLITE_ROW; ++count) {
+        fits = sqlite3_column_type(stmt, column) == SQLITE_TEXT;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const std::string name(text ? text : "", std::size_t(sqlite3_column_bytes(stmt, column)));
+        for (const char c : name)
+            fits = fits && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+        fits = fits
+               && (count == 0 || name == previous
+                   || sqlite3_stricmp(name.c_str(), previous.c_str()) != 0);
+        names += name;
+        names += '\n';
+        previous = name;
+    }
+    sqlite3_finalize(stmt);
+    return fits && rc == SQLITE_DONE;
+}
+
+// The built-in panes ready to be read in one row each, and the triggers that
+// empty them on every change of a built-in table, by this program or any
+// other: a start then reads one row instead of sorting the lists.
+bool preparePanes(sqlite3* db)
+{
+    if (!check(db, sqlite3_exec(db, Sql::CreatePreparedPanes, nullptr, nullptr, nullptr),
+               "prepared panes"))
+        return false;
+    for (const char* table : Sql::BuiltInTables) {
+        for (const char* change : {"insert", "update", "delete"}) {
+            const std::string trigger = std::string("create trigger ") + table + "_" + change
+                                        + "_unprepares after " + change + " on " + table
+                                        + " begin delete from prepared_panes; end";
+            if (!check(db, sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr),
+                       trigger.c_str()))
+                return false;
+        }
+    }
+    for (const Sql::Query* query : Sql::PreparedQueries) {
+        std::string names;
+        int count = 0;
+        if (!paneRows(db, *query, names, count))
+            continue; // the program runs this query itself
+        sqlite3_stmt* stmt = nullptr;
+        if (!check(db, sqlite3_prepare_v2(db, Sql::InsertPreparedPane, -1, &stmt, nullptr),
+                   Sql::InsertPreparedPane))
+            return false;
+        sqlite3_bind_text(stmt, 1, query->text, -1, SQLITE_STATIC);
+        sqlite3_bind_blob(stmt, 2, names.data(), int(names.size()), SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 3, count);
+        const bool ok = check(db, sqlite3_step(stmt), Sql::InsertPreparedPane);
+        sqlite3_finalize(stmt);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +148,8 @@ int main(int argc, char** argv)
         && fill(db, "insert into system_mfirstname (Mfirst) values (?)", argv[3])
         && fill(db, "insert into system_ffirstname (Ffirst) values (?)", argv[4])
         && fill(db, "insert into system_lastname ([Last]) values (?)", argv[5])
+        // Last: made from the lists as they are shipped.
+        && preparePanes(db)
         && check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit");
     sqlite3_close(db);
     if (!ok || std::rename(temporary.c_str(), output.c_str()) != 0) {

@@ -43,8 +43,33 @@ QString ProperCase(const QString& text)
     return result;
 }
 
+namespace {
+
+// True when tidying gives plain ASCII text back as it is: no space, and
+// every letter already in the case that ProperCase gives it. Other text is
+// left to the full rule.
+bool isTidyAscii(const QString& text)
+{
+    bool startsWord = true;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x80 || c == u' ')
+            return false;
+        if (startsWord ? (c >= u'a' && c <= u'z') : (c >= u'A' && c <= u'Z'))
+            return false;
+        startsWord = c == u'\t' || c == u'\r';
+    }
+    return true;
+}
+
+} // namespace
+
 QString tidyName(const QString& text)
 {
+    // The shipped lists are tidy already: a start skips building each name
+    // again only to find it unchanged.
+    if (isTidyAscii(text))
+        return text;
     const QString tidied = ProperCase(StripSpaces(text));
     // Most stored names are already tidy: keep one copy of their text.
     return tidied == text ? text : tidied;

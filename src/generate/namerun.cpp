@@ -77,10 +77,14 @@ namespace {
 // Every item of a pane tidied, in pane order: what independent draws index.
 QStringList tidiedPane(const QStringList& pane)
 {
-    QStringList names;
-    names.reserve(pane.size());
-    for (const QString& name : pane)
-        names.append(tidyName(name));
+    // A pane of tidy names, as the shipped lists are, is shared as it is:
+    // the table is copied only once a name changes.
+    QStringList names = pane;
+    for (qsizetype i = 0; i < pane.size(); ++i) {
+        QString tidied = tidyName(pane.at(i));
+        if (tidied.constData() != pane.at(i).constData())
+            names[i] = std::move(tidied);
+    }
     return names;
 }
 

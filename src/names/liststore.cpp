@@ -42,33 +42,6 @@ const char* insertTable(const char* insert)
     return "user_lastname";
 }
 
-bool isControl(QChar c)
-{
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line
-           || category == QChar::Separator_Paragraph;
-}
-
-// The text with its control characters written out, so that a message never
-// carries a line break or a terminal's escape sequence.
-QString visible(const QString& text)
-{
-    QString shown;
-    for (const QChar c : text) {
-        if (c == u'\t')
-            shown += u"\\t"_s;
-        else if (c == u'\n')
-            shown += u"\\n"_s;
-        else if (c == u'\r')
-            shown += u"\\r"_s;
-        else if (isControl(c))
-            shown += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 // Throws the report for a name that no list stores: one longer than a list
 // holds, or one with a control character (a line break, a tab, an escape),
 // which would break every line, file and terminal the name reaches later.
@@ -76,10 +49,10 @@ void requireStorable(const QString& text, qsizetype length)
 {
     if (length > NameSplitter::MaxNameLength)
         throw Failure(u"The name \"%1...\" is longer than %2 characters and was not stored."_s.arg(
-            visible(text.left(QuotedLength)), QString::number(NameSplitter::MaxNameLength)));
-    if (std::any_of(text.begin(), text.end(), isControl))
-        throw Failure(
-            u"The name \"%1\" holds a control character and was not stored."_s.arg(visible(text)));
+            visibleName(text.left(QuotedLength)), QString::number(NameSplitter::MaxNameLength)));
+    if (std::any_of(text.begin(), text.end(), isControlCharacter))
+        throw Failure(u"The name \"%1\" holds a control character and was not stored."_s.arg(
+            visibleName(text)));
 }
 
 // Only spaces make a reply blank: a tab or a no-break space is a character
@@ -90,6 +63,24 @@ bool isBlank(const QString& text)
 }
 
 } // namespace
+
+QString visibleName(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c == u'\t')
+            shown += u"\\t"_s;
+        else if (c == u'\n')
+            shown += u"\\n"_s;
+        else if (c == u'\r')
+            shown += u"\\r"_s;
+        else if (isControlCharacter(c))
+            shown += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 const char* insertStatement(ListKind kind, const ListChoice& choice)
 {

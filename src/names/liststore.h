@@ -30,6 +30,21 @@ QList<const char*> builtInDeletes(ListKind kind, const ListChoice& choice);
 // The statement that empties a user list ("Clear").
 const char* clearStatement(ListKind kind);
 
+// A character that no stored name holds: a control character, or a line or
+// paragraph separator, which would break every line, file and terminal the
+// name reaches.
+// They are the categories Cc, Zl and Zp, tested without the tables: the
+// test runs on every name read.
+inline bool isControlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+// The text with those characters written out (\t, \n, \r, \u001b ...), as
+// the reports quote a name and as a pane shows a name stored with them.
+QString visibleName(const QString& text);
+
 // The name that a typed text stores: the text without its apostrophes.
 // Empty when nothing is to be stored: a text of nothing but spaces, or a
 // choice with no source selected. A name that is too long or holds a control

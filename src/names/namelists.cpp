@@ -1,6 +1,93 @@
 #include "names/namelists.h"
 
 #include "names/database.h"
+#include "names/liststore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// One name of a prepared pane, none if it holds a control character.
+// Printable ASCII, which the shipped lists are, is widened as it stands.
+std::optional<QString> storedName(const char* begin, const char* end)
+{
+    if (std::all_of(begin, end, [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        QString name(end - begin, Qt::Uninitialized);
+        std::transform(begin, end, name.data(), [](char c) { return QLatin1Char(c); });
+        return name;
+    }
+    QString name = QString::fromUtf8(begin, end - begin);
+    if (std::any_of(name.cbegin(), name.cend(), isControlCharacter))
+        return std::nullopt;
+    return name;
+}
+
+// The built-in pane that the build prepared for the query, if the database
+// holds one that is still the query's result (statements.h says when), with
+// names that a list stores. None sends the caller to the query itself.
+std::optional<QStringList> preparedPane(Connection& connection, const Sql::Query& query)
+{
+    sqlite3_stmt* raw = nullptr;
+    // An older or a foreign file has no prepared panes: the query will say
+    // what is wrong with it, if anything.
+    if (sqlite3_prepare_v2(connection.handle(), Sql::PreparedPane, -1, &raw, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    sqlite3_bind_text(raw, 1, query.text, -1, SQLITE_STATIC);
+    if (sqlite3_step(raw) != SQLITE_ROW)
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
+    const char* const end = bytes + sqlite3_column_bytes(raw, 0);
+    const sqlite3_int64 count = sqlite3_column_int64(raw, 1);
+    QStringList names;
+    names.reserve(qsizetype(std::clamp<sqlite3_int64>(count, 0, end - bytes)));
+    while (bytes != end) {
+        const auto* const lineEnd =
+            static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+        if (!lineEnd)
+            return std::nullopt;
+        std::optional<QString> name = storedName(bytes, lineEnd);
+        if (!name)
+            return std::nullopt;
+        names.append(*std::move(name));
+        bytes = lineEnd + 1;
+    }
+    if (names.size() != count)
+        return std::nullopt;
+    return names;
+}
+
+// The query's names as a pane shows them. Older releases and other programs
+// may have stored names with control characters, which no list stores
+// today: such a name is shown written out, as its reports write it, so
+// that it stays one name on one line in every output.
+QStringList shownNames(QStringList names)
+{
+    for (QString& name : names) {
+        if (std::any_of(name.cbegin(), name.cend(), isControlCharacter))
+            name = visibleName(name);
+    }
+    return names;
+}
+
+QStringList paneNames(Connection& connection, const Sql::Query& query)
+{
+    return shownNames(connection.queryNames(query));
+}
+
+QStringList builtInPaneNames(Connection& connection, const Sql::Query& query)
+{
+    if (std::optional<QStringList> names = preparedPane(connection, query))
+        return *std::move(names);
+    return paneNames(connection, query);
+}
+
+} // namespace
 
 NameLists::NameLists(QString databasePath)
     : m_databasePath(std::move(databasePath))
@@ -11,15 +98,18 @@ void NameLists::RefreshLists(const ListChoice& choice)
 {
     Connection connection(m_databasePath);
     if (choice.user) {
-        m_firstPane.setNames(connection.queryNames(Sql::UserFirstNames));
-        m_lastPane.setNames(connection.queryNames(Sql::UserLastNames));
+        m_firstPane.setNames(paneNames(connection, Sql::UserFirstNames));
+        m_lastPane.setNames(paneNames(connection, Sql::UserLastNames));
     } else if (choice.builtIn) {
-        m_lastPane.setNames(connection.queryNames(Sql::BuiltInLastNames));
+        // A database that cannot be read fails here as the query would,
+        // after the same wait for another program's lock.
+        connection.execute(Sql::ReadDefinitions);
+        m_lastPane.setNames(builtInPaneNames(connection, Sql::BuiltInLastNames));
         if (choice.both)
-            m_firstPane.setNames(connection.queryNames(Sql::BuiltInFirstNamesBoth));
+            m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesBoth));
         else if (choice.male)
-            m_firstPane.setNames(connection.queryNames(Sql::BuiltInFirstNamesMale));
+            m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesMale));
         else if (choice.female)
-            m_firstPane.setNames(connection.queryNames(Sql::BuiltInFirstNamesFemale));
+            m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesFemale));
     }
 }

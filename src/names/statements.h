@@ -26,6 +26,33 @@ inline constexpr Query BuiltInFirstNamesMale{
 inline constexpr Query BuiltInFirstNamesFemale{
     "select distinct ffirst from system_ffirstname order by ffirst", "ffirst"};
 
+// Reads the tables' definitions and no row: a database that cannot be read
+// fails on it as on any query.
+inline constexpr char ReadDefinitions[] = "select 1 from sqlite_master where 0";
+
+// The built-in panes as the build made them (tools/makedb.cpp), one row for
+// each query above: its rows in order, each followed by a line feed. Every
+// change of a built-in table empties prepared_panes (its triggers), and a
+// row counts only while the tables, their indexes and those triggers are
+// defined as when it was made; otherwise the query runs.
+#define QUILLANE_BUILT_IN_DEFINITIONS                                                              \
+    "(select group_concat(sql, char(10)) from (select sql from sqlite_master where tbl_name in "   \
+    "('system_mfirstname', 'system_ffirstname', 'system_lastname') and sql is not null "           \
+    "order by type, name))"
+inline constexpr char PreparedPane[] = "select names, count from prepared_panes where statement = "
+                                       "? and definitions = " QUILLANE_BUILT_IN_DEFINITIONS;
+inline constexpr char CreatePreparedPanes[] =
+    "create table prepared_panes (statement text primary key, names blob not null, "
+    "count integer not null, definitions text not null)";
+inline constexpr char InsertPreparedPane[] =
+    "insert into prepared_panes (statement, names, count, definitions) values (?, ?, "
+    "?, " QUILLANE_BUILT_IN_DEFINITIONS ")";
+#undef QUILLANE_BUILT_IN_DEFINITIONS
+inline constexpr const Query* PreparedQueries[] = {
+    &BuiltInLastNames, &BuiltInFirstNamesBoth, &BuiltInFirstNamesMale, &BuiltInFirstNamesFemale};
+inline constexpr const char* BuiltInTables[] = {"system_mfirstname", "system_ffirstname",
+                                                "system_lastname"};
+
 // Inserts. A first name added to the built-in list always joins the female
 // table, whatever gender is chosen.
 inline constexpr char InsertBuiltInFirstName[] =

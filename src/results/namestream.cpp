@@ -247,6 +247,17 @@ QStringEncoder encoderFor(const Layout& layout)
                           QStringEncoder::Flag::Stateless);
 }
 
+// The field's bytes in the encoder's encoding. Plain ASCII, which nearly
+// every name is, is the same bytes in each encoding the formats write: it
+// is copied without the encoder's set-up, which costs more than the copy.
+char* encodeField(QStringEncoder& encoder, char* out, const QString& field)
+{
+    if (std::any_of(field.cbegin(), field.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return encoder.appendToBuffer(out, field);
+    return std::transform(field.cbegin(), field.cend(), out,
+                          [](QChar c) { return char(c.unicode()); });
+}
+
 // A table of names encoded once, one after another in one buffer, each
 // with the text that goes before and after it in a row.
 class EncodedNames {
@@ -269,7 +280,7 @@ public:
                 m_bytes.resize(std::max(m_bytes.size() * 2, used + most));
             char* const start = m_bytes.data() + used;
             const char* const end =
-                copyBytes(encoder.appendToBuffer(copyBytes(start, before), field), after);
+                copyBytes(encodeField(encoder, copyBytes(start, before), field), after);
             m_longest = std::max(m_longest, qsizetype(end - start));
             used = end - m_bytes.constData();
             m_starts.push_back(std::uint32_t(used));
