@@ -18,7 +18,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -214,7 +216,21 @@ private Q_SLOTS:
             "Your own list is emptied as a whole: use 'quillane-cli clear'.");
         row("generate -n 3 -o %1/./names.mdb", 2,
             "-o %1/./names.mdb would replace the names database.");
-        row("--database=%1/none.mdb names last", 1, "%1/none.mdb: unable to open database file");
+        // Each says what is at the name instead of a names database.
+        row("--database=%1/none.mdb names last", 1,
+            "The names database %1/none.mdb cannot be opened: it does not exist.");
+        row("--database=%1 names last", 1,
+            "The names database %1 cannot be opened: it is a folder, not a file.");
+        row("--database=%1/fifo generate -n 1", 1,
+            "The names database %1/fifo cannot be opened: it is a named pipe (FIFO), not a file.");
+        row("--database=%1/loop names last", 1,
+            "The names database %1/loop cannot be opened: Too many levels of symbolic links.");
+        row("--database=%1/dangling add first Ann", 1,
+            "The names database %1/dangling cannot be opened: it is a link to %1/none.mdb, which "
+            "does not exist.");
+        row("--database=%1/fifo --version", 0,
+            "^quillane-cli \\S+\\nnames database: %1/fifo \\(it is a named pipe \\(FIFO\\), not "
+            "a file\\)\\n\\z");
         row("names last --database %1/good.txt", 1,
             "The file %1/good.txt is not a Quillane names database.");
         row("locked, reading", "generate -n 3", 1, "%1/names.mdb: database is locked");
@@ -274,6 +290,9 @@ private Q_SLOTS:
         writeBytes(env->filePath(u"good.txt"_s), "Quill\nStone\n");
         writeBytes(env->filePath(u"bad.txt"_s), "Reed\n" + QByteArray(256, 'x') + "\n");
         writeBytes(output(), "keep me\r\n");
+        QVERIFY(::mkfifo(QFile::encodeName(env->filePath(u"fifo"_s)).constData(), 0600) == 0);
+        QVERIFY(QFile::link(env->filePath(u"loop"_s), env->filePath(u"loop"_s)));
+        QVERIFY(QFile::link(env->filePath(u"none.mdb"_s), env->filePath(u"dangling"_s)));
         const QByteArray before = fileBytes(db);
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         std::optional<Connection> lock;
@@ -306,6 +325,103 @@ private Q_SLOTS:
         }
         QCOMPARE(fileBytes(db), before);
         QCOMPARE(fileBytes(output()), QByteArray("keep me\r\n"));
+    }
+
+    // A program folder whose names.mdb belongs to a package (for root too):
+    // reading needs no home and makes no copy; the first change makes it;
+    // what stands in the way is named, with its reason, and --version says
+    // the same. The shipped list never changes.
+    void ownCopy_data()
+    {
+        QTest::addColumn<QString>("home"); // data, blocked (a file in the way), none (empty env)
+        QTest::addColumn<QString>("copy"); // what is at the copy's name first: none, dangling, full
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said"); // %1 the test's folder; on success a pattern
+        QTest::addColumn<bool>("made");
+        const QString copy = u"%1/data/quillane/names.mdb"_s;
+        const QString dangling = u"The names database %1 cannot be opened: it is a link to "
+                                 u"%2/gone.mdb, which does not exist."_s.arg(copy, u"%1"_s);
+        const auto row = [](const char* tag, const char* home, const char* first, const char* line,
+                            int status, const QString& said, bool made) {
+            QTest::newRow(tag) << QString::fromUtf8(home) << QString::fromUtf8(first) << words(line)
+                               << status << said << made;
+        };
+        row("read, no copy yet", "data", "none", "names last", 0, u"^\\S+\n"_s, false);
+        row("read, empty environment", "none", "none", "generate -n 2", 0, u"^\\S+ \\S+\n"_s,
+            false);
+        row("read, home not writable", "blocked", "none", "names first", 0, u"^\\S+\n"_s, false);
+        row("--version before the first change", "data", "none", "--version", 0,
+            u"\nnames database: %1 \\(your own copy of %2/prog/names.mdb, made by the first "
+            u"change; until then the shipped list is read\\)\n\\z"_s.arg(copy, u"%1"_s),
+            false);
+        row("a change makes the copy", "data", "none", "add first Ann --list user", 0, u"^\\z"_s,
+            true);
+        row("a change, home not writable", "blocked", "none", "add first Ann --list user", 1,
+            u"Your own names list %1/blocked/data/quillane/names.mdb cannot be made: the folder "
+            u"%1/blocked/data/quillane cannot be made"_s,
+            false);
+        row("dangling own-copy link, change", "data", "dangling", "add first Ann", 1,
+            u"Your own names list %1 cannot be made: it is a link to %2/gone.mdb, which does not "
+            u"exist"_s.arg(copy, u"%1"_s),
+            false);
+        row("dangling own-copy link, read", "data", "dangling", "names last", 1, dangling, false);
+        row("dangling own-copy link, --version", "data", "dangling", "--version", 0,
+            u"\nnames database: %1 \\(your own copy of %2/prog/names.mdb; it is a link to "
+            u"%2/gone.mdb, which does not exist\\)\n\\z"_s.arg(copy, u"%1"_s),
+            false);
+        row("own copy on a full disk", "data", "full", "clear last", 1,
+            u"Your own names list %1 cannot be made: No space left on device"_s.arg(copy), false);
+    }
+
+    void ownCopy()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, copy);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QFETCH(bool, made);
+        const QString folder = env->folder(), program = folder + u"/prog"_s;
+        const QString data = folder + u"/data/quillane"_s, shipped = program + u"/names.mdb"_s;
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(program));
+        QVERIFY(QFile::copy(Cli, program + u"/quillane-cli"_s) && QFile::copy(db, shipped));
+        writeBytes(program + u"/packaged"_s, program.toUtf8() + "\n");
+        writeBytes(folder + u"/blocked"_s, "in the way");
+        if (copy == u"dangling"_s)
+            QVERIFY(QFile::link(folder + u"/gone.mdb"_s, data + u"/names.mdb"_s));
+        const QByteArray mountPoint = QFile::encodeName(data);
+        const bool mounted =
+            copy == u"full"_s && ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0;
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(mountPoint.constData(), MNT_DETACH);
+        });
+        if (copy == u"full"_s && !mounted)
+            QSKIP("No small file system can be mounted here.");
+        const QByteArray before = fileBytes(shipped);
+
+        QProcess cli;
+        QProcessEnvironment environment;
+        if (home != u"none"_s)
+            environment.insert(u"XDG_DATA_HOME"_s,
+                               folder + (home == u"data"_s ? u"/data"_s : u"/blocked/data"_s));
+        cli.setProcessEnvironment(environment);
+        cli.start(program + u"/quillane-cli"_s, arguments);
+        QVERIFY(cli.waitForFinished(60000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), status);
+        said.replace(u"%1"_s, status == 0 ? QRegularExpression::escape(folder) : folder);
+        if (status == 0)
+            QVERIFY2(QRegularExpression(said).match(out).hasMatch() && err.isEmpty(),
+                     qPrintable(out + err));
+        else
+            QCOMPARE(err, u"quillane-cli: "_s + said + u'\n');
+        QCOMPARE(QFileInfo::exists(data + u"/names.mdb"_s), made);
+        QCOMPARE(fileBytes(shipped), before);
+        if (copy != u"dangling"_s) // nothing half made is left behind
+            QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden).size(), made ? 1 : 0);
     }
 
     // The window's results for seed 42, saved by its "Start Saving Results"

@@ -300,8 +300,11 @@ private:
             if (m_database.isEmpty())
                 usage(u"--database needs a file name."_s, m_name);
         }
-        if (m_database.isEmpty())
-            m_database = namesDatabaseInUse(m_programFolder);
+        // Only a change makes the user's own copy: reading works from the
+        // shipped list too, with no home to write to.
+        const bool changes = m_name != u"generate" && m_name != u"names";
+        const NamesDatabaseFile file(m_programFolder, m_database);
+        m_database = changes ? file.forWriting() : file.forReading();
         return true;
     }
 
@@ -670,9 +673,8 @@ int run(const QStringList& arguments, const QString& programFolder, std::FILE* o
         if (version) {
             if (!command.isEmpty())
                 usage(u"Unexpected argument '%1'."_s.arg(command.first()));
-            const QString where = database
-                                      ? u"names database: "_s + *database
-                                      : describeNamesDatabase(chooseNamesDatabase(programFolder));
+            const QString where =
+                NamesDatabaseFile(programFolder, database.value_or(QString())).describe();
             std::fputs(qUtf8Printable(Program + u' ' + QStringLiteral(QUILLANE_VERSION) + u'\n'
                                       + where + u'\n'),
                        out);

@@ -1,6 +1,7 @@
 #include "names/database.h"
 
 #include "base/failure.h"
+#include "base/programfiles.h"
 
 #include <QDir>
 
@@ -96,6 +97,12 @@ QString namesDatabasePath(const QString& programFolder)
 Connection::Connection(const QString& path)
     : m_path(path)
 {
+    // The engine would call each of these "unable to open database file" or
+    // "disk I/O error", without the reason.
+    if (const QString problem = fileProblem(path); !problem.isEmpty())
+        throw DatabaseFailure(u"The names database %1 cannot be opened: %2."_s.arg(
+                                  QDir::toNativeSeparators(path), problem),
+                              SQLITE_CANTOPEN);
     const QByteArray file = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
