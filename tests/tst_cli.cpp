@@ -392,7 +392,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(folder + u"/gone.mdb"_s, data + u"/names.mdb"_s));
         const QByteArray mountPoint = QFile::encodeName(data);
         const bool mounted =
-            copy == u"full"_s && ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0;
+            copy == u"full"_s
+            && ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0;
         const auto unmount = qScopeGuard([&] {
             if (mounted)
                 ::umount2(mountPoint.constData(), MNT_DETACH);
@@ -470,6 +471,47 @@ private Q_SLOTS:
         for (qsizetype row = 0; row < rows.size(); ++row)
             cells.append(u"A%1 %2"_s.arg(row + 1).arg(rows.at(row)));
         QCOMPARE(readWorkbook(book), cells.join(u','));
+    }
+
+    // The window and quillane-cli on one database: a run in the window draws
+    // from the lists as they are when it starts, whatever the other program
+    // did since the panes were filled; while nothing changed, a name taken
+    // out of a pane by hand stays out.
+    void theWindowSeesWhatTheCommandLineDid_data()
+    {
+        QTest::addColumn<QStringList>("command"); // %1 the test's folder; empty: none
+        QTest::addColumn<QStringList>("lasts");   // the last names drawn, and the pane's
+        QTest::newRow("nothing") << QStringList{} << QStringList{u"Lee"_s};
+        QTest::newRow("add") << words("add last Quill --list user")
+                             << QStringList{u"Lee"_s, u"Moss"_s, u"Quill"_s};
+        QTest::newRow("import") << words("import last %1/good.txt --list user")
+                                << QStringList{u"Lee"_s, u"Moss"_s, u"Quill"_s, u"Stone"_s};
+        QTest::newRow("clear") << words("clear last") << QStringList{};
+    }
+
+    void theWindowSeesWhatTheCommandLineDid()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, lasts);
+        writeBytes(env->filePath(u"good.txt"_s), "Quill\nStone\n");
+        insertRows(db, u"user_firstname"_s, u"firstname"_s, {u"Ann"_s});
+        insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"Lee"_s, u"Moss"_s});
+        const auto form = loadedForm1(env->environment, true);
+        control<QRadioButton>(*form, u"Option8"_s)->click();
+        form->lists().lastPane().removeName(1);
+        if (!command.isEmpty())
+            QCOMPARE(run(command.replaceInStrings(u"%1"_s, env->folder())).status, 0);
+        control<QLineEdit>(*form, u"Text1"_s)->setText(u"200"_s);
+        control<QPushButton>(*form, u"PushButton1"_s)->click();
+        QCOMPARE(env->dialogs.messages(),
+                 lasts.isEmpty() ? QStringList{u"You must add a last name"_s} : QStringList{});
+        QStringList drawn;
+        if (form->resultsWindow())
+            drawn = shownColumn(*form->resultsWindow(), u"ListView1"_s, 1);
+        drawn.removeDuplicates();
+        drawn.sort();
+        QCOMPARE(drawn, lasts);
+        QCOMPARE(form->lists().lastPane().names(), lasts);
     }
 
     // The list commands change the lists as the window's buttons do, and

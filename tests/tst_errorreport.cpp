@@ -65,13 +65,15 @@ private Q_SLOTS:
             return errorReportText(description, u"in Tessmark.Form1.PushButton8_Click "_s, line,
                                    ClosingLine::Long);
         };
-        QCOMPARE(dialogs.messages(),
-                 (QStringList{
-                     report(u"first"_s, 20), report(u"second"_s, 30),
-                     report(u"The names database /nonexistent/folder/names.mdb cannot be opened: it does "
-                            "not exist."_s,
-                            40),
-                     report(u"Out of memory"_s, 41), report(u"Unknown error"_s, 42)}));
+        QCOMPARE(
+            dialogs.messages(),
+            (QStringList{
+                report(u"first"_s, 20), report(u"second"_s, 30),
+                report(
+                    u"The names database /nonexistent/folder/names.mdb cannot be opened: it does "
+                    "not exist."_s,
+                    40),
+                report(u"Out of memory"_s, 41), report(u"Unknown error"_s, 42)}));
     }
 
     void cliComplaintsShowControlCharactersEscaped_data()

@@ -27,5 +27,8 @@ struct Environment {
 
     // Asked afresh for each action: another program may have made the
     // user's copy since the last one.
-    NamesDatabaseFile namesDatabaseFile() const { return NamesDatabaseFile(programFolder, namesDatabase); }
+    NamesDatabaseFile namesDatabaseFile() const
+    {
+        return NamesDatabaseFile(programFolder, namesDatabase);
+    }
 };

@@ -1,20 +1,20 @@
 #include "app/form1.h"
 
-#include "base/dialogs.h"
-#include "base/failure.h"
-#include "base/programfiles.h"
+#include "app/form2.h"
 #include "app/layout.h"
 #include "app/programicon.h"
 #include "app/randomvisit.h"
-#include "base/settings.h"
 #include "app/splash.h"
-#include "base/trap.h"
 #include "app/twips.h"
 #include "app/windowpointer.h"
 #include "app/windowroutines.h"
+#include "base/dialogs.h"
+#include "base/failure.h"
+#include "base/programfiles.h"
+#include "base/settings.h"
+#include "base/trap.h"
 #include "generate/generation.h"
 #include "names/database.h"
-#include "app/form2.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

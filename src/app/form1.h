@@ -8,18 +8,18 @@
 // work to a plain class that tests drive directly:
 //
 //   option clicks, Delete key, double-click --> NameLists (names/)   --> names.mdb
-//   add, delete/clear, load from file       --> ListEditor --> list operations (names/) --> names.mdb
-//   "Start Generating"                        --> generation (generate/) --> Form2
-//   every button handler                      --> Trap --> error report on failure
+//   add, delete/clear, load from file       --> ListEditor --> list operations (names/) -->
+//   names.mdb "Start Generating"                        --> generation (generate/) --> Form2 every
+//   button handler                      --> Trap --> error report on failure
 //
 // The panes are the hub: NameLists::RefreshLists rebuilds them from the
 // database after every option click, add, delete and import, and generation
 // draws from what they hold. Every setting is written the moment it changes.
 
 #include "app/environment.h"
+#include "app/listeditor.h"
 #include "base/pointer.h"
 #include "names/listchoice.h"
-#include "app/listeditor.h"
 #include "names/namelists.h"
 
 #include <QWidget>

@@ -65,8 +65,8 @@ int importLine(ImportStep step)
 ListEditor::ListEditor(Dialogs& dialogs, QString databasePath, NameLists& lists,
                        PointerOwner& window, std::function<ListChoice()> choice)
     : ListEditor(
-          dialogs, [path = std::move(databasePath)] { return path; }, lists, window,
-          std::move(choice))
+        dialogs, [path = std::move(databasePath)] { return path; }, lists, window,
+        std::move(choice))
 {
 }
 
@@ -182,8 +182,8 @@ void ListEditor::FileToListview(const QString& path, ListKind kind)
     Trap trap(m_dialogs, u"in Tessmark.Main.FileToListview "_s, ClosingLine::Long);
     // A connection of its own for each file.
     std::optional<Connection> connection;
-    importNameFile([&]() -> Connection& { return connection.emplace(m_databasePath()); }, path, kind,
-                   m_choice(),
+    importNameFile([&]() -> Connection& { return connection.emplace(m_databasePath()); }, path,
+                   kind, m_choice(),
                    [&](const ImportProblem& problem) {
                        if (problem.step == ImportStep::FindFile) {
                            refuse(m_dialogs, problem.description);

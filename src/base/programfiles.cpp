@@ -212,9 +212,9 @@ QByteArray namesDatabaseStamp(const QString& path)
     // Read without waiting on a named pipe, and only from a regular file.
     QByteArray stamp = QFile::encodeName(path);
     const auto add = [&stamp](const struct stat& st) {
-        for (const auto value : {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_mode),
-                                 qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                                 qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_nsec)})
+        for (const auto value :
+             {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_mode), qint64(st.st_size),
+              qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_nsec)})
             stamp.append(reinterpret_cast<const char*>(&value), sizeof value);
     };
     const int fd = ::open(stamp.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
