@@ -27,8 +27,8 @@ Options:
   --database FILE  the names database (default: names.mdb beside the
                    program, or your own copy of it in
                    $XDG_DATA_HOME/quillane, ~/.local/share/quillane, where
-                   the program's folder cannot be written; --version says
-                   which)
+                   the program's folder cannot be written or its file
+                   belongs to the package; --version says which)
   -h, --help       show this help
   --version        show the version and the names database in use
 

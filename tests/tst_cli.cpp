@@ -333,96 +333,82 @@ private Q_SLOTS:
     // the same. The shipped list never changes.
     void ownCopy_data()
     {
-        QTest::addColumn<QString>("home"); // data, blocked (a file in the way), none (empty env)
-        QTest::addColumn<QString>("copy"); // what is at the copy's name first: none, dangling, full
+        QTest::addColumn<QString>("first"); // at the copy's name: none, dangling; blocked (home),
+                                            // full (disk), empty (environment)
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("said"); // %1 the test's folder; on success a pattern
-        QTest::addColumn<bool>("made");
-        const QString copy = u"%1/data/quillane/names.mdb"_s;
-        const QString dangling = u"The names database %1 cannot be opened: it is a link to "
-                                 u"%2/gone.mdb, which does not exist."_s.arg(copy, u"%1"_s);
-        const auto row = [](const char* tag, const char* home, const char* first, const char* line,
-                            int status, const QString& said, bool made) {
-            QTest::newRow(tag) << QString::fromUtf8(home) << QString::fromUtf8(first) << words(line)
-                               << status << said << made;
+        QTest::addColumn<QString>(
+            "said"); // stderr, or a pattern for stdout; %1 the folder, %2 the copy
+        const QString link = u"it is a link to %1/gone.mdb, which does not exist"_s;
+        const auto row = [](const char* first, const char* line, int status, const QString& said) {
+            QTest::addRow("%s: %s", first, line)
+                << QString::fromUtf8(first) << words(line) << status << said;
         };
-        row("read, no copy yet", "data", "none", "names last", 0, u"^\\S+\n"_s, false);
-        row("read, empty environment", "none", "none", "generate -n 2", 0, u"^\\S+ \\S+\n"_s,
-            false);
-        row("read, home not writable", "blocked", "none", "names first", 0, u"^\\S+\n"_s, false);
-        row("--version before the first change", "data", "none", "--version", 0,
-            u"\nnames database: %1 \\(your own copy of %2/prog/names.mdb, made by the first "
-            u"change; until then the shipped list is read\\)\n\\z"_s.arg(copy, u"%1"_s),
-            false);
-        row("a change makes the copy", "data", "none", "add first Ann --list user", 0, u"^\\z"_s,
-            true);
-        row("a change, home not writable", "blocked", "none", "add first Ann --list user", 1,
-            u"Your own names list %1/blocked/data/quillane/names.mdb cannot be made: the folder "
-            u"%1/blocked/data/quillane cannot be made"_s,
-            false);
-        row("dangling own-copy link, change", "data", "dangling", "add first Ann", 1,
-            u"Your own names list %1 cannot be made: it is a link to %2/gone.mdb, which does not "
-            u"exist"_s.arg(copy, u"%1"_s),
-            false);
-        row("dangling own-copy link, read", "data", "dangling", "names last", 1, dangling, false);
-        row("dangling own-copy link, --version", "data", "dangling", "--version", 0,
-            u"\nnames database: %1 \\(your own copy of %2/prog/names.mdb; it is a link to "
-            u"%2/gone.mdb, which does not exist\\)\n\\z"_s.arg(copy, u"%1"_s),
-            false);
-        row("own copy on a full disk", "data", "full", "clear last", 1,
-            u"Your own names list %1 cannot be made: No space left on device"_s.arg(copy), false);
+        row("none", "names last", 0, u"^\\S+\n"_s);
+        row("empty", "generate -n 2", 0, u"^\\S+ \\S+\n"_s);
+        row("blocked", "names first", 0, u"^\\S+\n"_s);
+        row("none", "--version", 0,
+            u"\nnames database: %2 \\(your own copy of %1/prog/names.mdb, made by the first change; until then the shipped list is read\\)\n\\z"_s);
+        row("none", "add first Ann --list user", 0, u"^\\z"_s);
+        row("blocked", "add first Ann", 1,
+            u"Your own names list %1/blocked/data/quillane/names.mdb cannot be made: the folder %1/blocked/data/quillane cannot be made"_s);
+        row("dangling", "add first Ann", 1, u"Your own names list %2 cannot be made: "_s + link);
+        row("dangling", "names last", 1,
+            u"The names database %2 cannot be opened: "_s + link + u'.');
+        row("dangling", "--version", 0,
+            u"\nnames database: %2 \\(your own copy of %1/prog/names.mdb; "_s + link
+                + u"\\)\n\\z"_s);
+        row("full", "clear last", 1,
+            u"Your own names list %2 cannot be made: No space left on device"_s);
     }
 
     void ownCopy()
     {
-        QFETCH(QString, home);
-        QFETCH(QString, copy);
+        QFETCH(QString, first);
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, said);
-        QFETCH(bool, made);
         const QString folder = env->folder(), program = folder + u"/prog"_s;
         const QString data = folder + u"/data/quillane"_s, shipped = program + u"/names.mdb"_s;
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(program));
-        QVERIFY(QFile::copy(Cli, program + u"/quillane-cli"_s) && QFile::copy(db, shipped));
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(program) && QFile::copy(db, shipped));
+        QVERIFY(QFile::copy(Cli, program + u"/quillane-cli"_s));
         writeBytes(program + u"/packaged"_s, program.toUtf8() + "\n");
         writeBytes(folder + u"/blocked"_s, "in the way");
-        if (copy == u"dangling"_s)
-            QVERIFY(QFile::link(folder + u"/gone.mdb"_s, data + u"/names.mdb"_s));
-        const QByteArray mountPoint = QFile::encodeName(data);
+        QVERIFY(first != u"dangling"_s
+                || QFile::link(folder + u"/gone.mdb"_s, data + u"/names.mdb"_s));
+        const QByteArray point = QFile::encodeName(data);
         const bool mounted =
-            copy == u"full"_s
-            && ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") == 0;
+            first == u"full"_s && ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=1m") == 0;
         const auto unmount = qScopeGuard([&] {
             if (mounted)
-                ::umount2(mountPoint.constData(), MNT_DETACH);
+                ::umount2(point.constData(), MNT_DETACH);
         });
-        if (copy == u"full"_s && !mounted)
+        if (first == u"full"_s && !mounted)
             QSKIP("No small file system can be mounted here.");
         const QByteArray before = fileBytes(shipped);
 
         QProcess cli;
         QProcessEnvironment environment;
-        if (home != u"none"_s)
+        if (first != u"empty"_s)
             environment.insert(u"XDG_DATA_HOME"_s,
-                               folder + (home == u"data"_s ? u"/data"_s : u"/blocked/data"_s));
+                               folder + (first == u"blocked"_s ? u"/blocked/data"_s : u"/data"_s));
         cli.setProcessEnvironment(environment);
         cli.start(program + u"/quillane-cli"_s, arguments);
         QVERIFY(cli.waitForFinished(60000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), status);
-        said.replace(u"%1"_s, status == 0 ? QRegularExpression::escape(folder) : folder);
-        if (status == 0)
-            QVERIFY2(QRegularExpression(said).match(out).hasMatch() && err.isEmpty(),
-                     qPrintable(out + err));
-        else
-            QCOMPARE(err, u"quillane-cli: "_s + said + u'\n');
-        QCOMPARE(QFileInfo::exists(data + u"/names.mdb"_s), made);
+        const auto quote = [status](const QString& text) {
+            return status ? text : QRegularExpression::escape(text);
+        };
+        said.replace(u"%2"_s, quote(data + u"/names.mdb"_s)).replace(u"%1"_s, quote(folder));
+        QCOMPARE(status ? err : QString(), status ? u"quillane-cli: "_s + said + u'\n' : QString());
+        QVERIFY2(status || (QRegularExpression(said).match(out).hasMatch() && err.isEmpty()),
+                 qPrintable(out + err));
+        // Made by a change only, never half made, and the shipped list as it was.
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 int(first == u"dangling"_s || (arguments.startsWith(u"add"_s) && !status)));
         QCOMPARE(fileBytes(shipped), before);
-        if (copy != u"dangling"_s) // nothing half made is left behind
-            QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden).size(), made ? 1 : 0);
     }
 
     // The window's results for seed 42, saved by its "Start Saving Results"

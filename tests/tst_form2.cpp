@@ -129,14 +129,16 @@ private Q_SLOTS:
     void savingOverTheNamesDatabaseIsRefused_data()
     {
         QTest::addColumn<QString>("database"); // folder, own (copy), given (--database)
-        QTest::addColumn<QString>("path");     // %1 the file, %2 its folder; hard, link
-        QTest::newRow("program folder") << u"folder"_s << u"%1"_s;
-        QTest::newRow("program folder, relative") << u"folder"_s << u"names.mdb"_s;
-        QTest::newRow("own copy") << u"own"_s << u"%1"_s;
-        QTest::newRow("own copy, through ..") << u"own"_s << u"%2/../quillane/names.mdb"_s;
-        QTest::newRow("own copy, by a hard link") << u"own"_s << u"hard"_s;
-        QTest::newRow("--database") << u"given"_s << u"%1"_s;
-        QTest::newRow("--database, by a link") << u"given"_s << u"link"_s;
+        QTest::addColumn<QString>("path");     // %1 the file, %2 its folder; hard, soft: a link
+        for (const auto& [tag, database, path] : std::initializer_list<std::array<QString, 3>>{
+                 {u"program folder"_s, u"folder"_s, u"%1"_s},
+                 {u"program folder, relative"_s, u"folder"_s, u"names.mdb"_s},
+                 {u"own copy"_s, u"own"_s, u"%1"_s},
+                 {u"own copy, through .."_s, u"own"_s, u"%2/../quillane/names.mdb"_s},
+                 {u"own copy, by a hard link"_s, u"own"_s, u"hard"_s},
+                 {u"--database"_s, u"given"_s, u"%1"_s},
+                 {u"--database, by a link"_s, u"given"_s, u"soft"_s}})
+            QTest::newRow(qPrintable(tag)) << database << path;
     }
 
     void savingOverTheNamesDatabaseIsRefused()
@@ -154,21 +156,16 @@ private Q_SLOTS:
             writeBytes(env->filePath(u"packaged"_s), env->folder().toUtf8() + "\n");
             file = NamesDatabaseFile(env->folder()).forWriting();
         } else if (database == u"given"_s) {
-            file = env->filePath(u"mine.mdb"_s);
+            env->environment.namesDatabase = file = env->filePath(u"mine.mdb"_s);
             QVERIFY(QFile::copy(env->databasePath(), file));
-            env->environment.namesDatabase = file;
         }
-        const QString folder = QFileInfo(file).path();
-        if (path == u"hard"_s || path == u"link"_s) {
-            const QString other = folder + u"/other.txt"_s;
-            QVERIFY(path == u"link"_s ? QFile::link(file, other)
-                                      : ::link(QFile::encodeName(file).constData(),
-                                               QFile::encodeName(other).constData())
-                                            == 0);
-            path = other;
-        } else {
-            path.replace(u"%1"_s, file).replace(u"%2"_s, folder);
-        }
+        const QString folder = QFileInfo(file).path(), link = folder + u"/other.txt"_s;
+        const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(link);
+        QVERIFY(path != u"hard"_s || ::link(from.constData(), to.constData()) == 0);
+        QVERIFY(path != u"soft"_s || ::symlink(from.constData(), to.constData()) == 0);
+        path = path == u"hard"_s || path == u"soft"_s
+                   ? link
+                   : path.replace(u"%1"_s, file).replace(u"%2"_s, folder);
         QVERIFY(QDir::setCurrent(env->folder()));
         const QByteArray before = fileBytes(file);
         env->dialogs.answerSave(path);

@@ -105,10 +105,7 @@ private Q_SLOTS:
         const QByteArray fails;
         QTest::newRow("first use, from a read-only file") << u"first use"_s << "shipped lists"_ba;
         QTest::newRow("made before: kept") << u"made before"_s << "the user's names"_ba;
-        QTest::newRow("a file where the folder goes") << u"blocked"_s << fails;
         QTest::newRow("shipped file missing") << u"no shipped"_s << fails;
-        // Not followed, not replaced: the name is taken.
-        QTest::newRow("a dangling link where the copy goes") << u"dangling link"_s << fails;
     }
 
     // A copy appears complete or not at all; an existing one is the user's
@@ -130,12 +127,6 @@ private Q_SLOTS:
             QDir().mkpath(folder);
             writeBytes(copy, "the user's names");
         }
-        if (state == u"blocked"_s)
-            writeBytes(work.filePath(u"data"_s), "in the way");
-        if (state == u"dangling link"_s) {
-            QDir().mkpath(folder);
-            QVERIFY(QFile::link(work.filePath(u"nowhere.mdb"_s), copy));
-        }
 
         QString failure;
         try {
@@ -147,11 +138,10 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(copy) ? fileBytes(copy) : QByteArray(), bytes);
         if (!bytes.isNull())
             QVERIFY(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
-        // Nothing left beside the copy, or the link that was there.
+        // Nothing left beside the copy. (A file in the way, a broken link
+        // there, a full disk: tst_cli's ownCopy.)
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                 !bytes.isNull() || state == u"dangling link"_s ? QStringList{u"names.mdb"_s}
-                                                                : QStringList());
-        QVERIFY(!QFile::exists(work.filePath(u"nowhere.mdb"_s)));
+                 bytes.isNull() ? QStringList() : QStringList{u"names.mdb"_s});
     }
 
     void oldWorkbooks_data()

@@ -77,7 +77,9 @@ Options:
   --database FILE  the names database (default: names.mdb beside the
                    program, or your own copy of it in
                    $XDG_DATA_HOME/quillane, ~/.local/share/quillane, where
-                   the program's folder cannot be written)
+                   the program's folder cannot be written or its file
+                   belongs to the package; the first change makes the
+                   copy, and until then the shipped list is read)
   -h, --help       show this help
   --version        show the version and the names database in use
 
