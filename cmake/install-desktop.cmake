@@ -17,6 +17,15 @@ if(DEFINED ENV{QUILLANE_PACKAGING})
     file(COPY_FILE "${QUILLANE_SHIPPED_DB}" "${quillane_db}")
     message(STATUS "Installing: ${quillane_db} (the lists as shipped)")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${quillane_db}")
+    # Tells the program that the package owns names.mdb in the folder named
+    # on the first line: nobody, root included, writes it, and every user
+    # works on a copy of their own. A copy of the folder elsewhere is no
+    # longer the package's, and keeps its names.mdb as any own install does.
+    file(WRITE "${quillane_folder}/packaged"
+         "${CMAKE_INSTALL_PREFIX}/${QUILLANE_INSTALL_FOLDER}\n"
+         "names.mdb in this folder belongs to the package and is never changed; each\n"
+         "user's names are kept in a copy of their own, \$XDG_DATA_HOME/quillane/names.mdb.\n")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${quillane_folder}/packaged")
 elseif(EXISTS "${quillane_db}")
     message(STATUS "Keeping: ${quillane_db} (it holds your own names and is never replaced)")
 elseif(NOT EXISTS "${QUILLANE_BUILT_DB}")

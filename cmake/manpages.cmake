@@ -32,8 +32,10 @@ the names list, wherever it can be written.
 .I $XDG_DATA_HOME/quillane/names.mdb
 (\fI~/.local/share/quillane/names.mdb\fR when \fBXDG_DATA_HOME\fR is not set):
 your own copy of the names list where the program's folder cannot be written,
-as for the package, which installs it for every account. It is made from the
-shipped list on first use; removing the package leaves it in place.
+or where the package owns the shipped list (the file \fIpackaged\fR beside it
+says so; root too then gets a copy of its own). The first change makes it
+from the shipped list, which is read as it is until then; removing the package
+leaves it in place.
 .TP
 .I $XDG_CONFIG_HOME/Varnholt.ini
 (\fI~/.config/Varnholt.ini\fR): the window's settings, section [Quillane].

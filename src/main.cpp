@@ -27,8 +27,8 @@ Options:
   --database FILE  the names database (default: names.mdb beside the
                    program, or your own copy of it in
                    $XDG_DATA_HOME/quillane, ~/.local/share/quillane, where
-                   the program's folder cannot be written; --version says
-                   which)
+                   the program's folder cannot be written or its file
+                   belongs to the package; --version says which)
   -h, --help       show this help
   --version        show the version and the names database in use
 
@@ -74,10 +74,8 @@ int main(int argc, char** argv)
     if (given.contains(u"--version"_s)) {
         QString ignored;
         const QString database = databaseOption(given, ignored);
-        const QString where = database.isEmpty()
-                                  ? describeNamesDatabase(chooseNamesDatabase(programFolder()))
-                                  : u"names database: "_s + database;
-        std::printf("quillane %s\n%s\n", QUILLANE_VERSION, qUtf8Printable(where));
+        std::printf("quillane %s\n%s\n", QUILLANE_VERSION,
+                    qUtf8Printable(NamesDatabaseFile(programFolder(), database).describe()));
         return 0;
     }
 
@@ -93,14 +91,14 @@ int main(int argc, char** argv)
 
     QtDialogs dialogs;
     app.setDialogs(&dialogs);
-    if (database.isEmpty()) {
-        try {
-            database = namesDatabaseInUse(QCoreApplication::applicationDirPath());
-        } catch (const Failure& failure) {
-            // The shipped lists still make names; changing them will fail
-            // with a message of its own.
-            dialogs.messageBox(failure.description(), ApplicationTitle, MessageIcon::Exclamation);
-        }
+    try {
+        // The window is there to work on the list: its own copy is made
+        // from the start where one is needed.
+        NamesDatabaseFile(QCoreApplication::applicationDirPath(), database).forWriting();
+    } catch (const Failure& failure) {
+        // The shipped lists still make names; changing them will fail
+        // with a message of its own.
+        dialogs.messageBox(failure.description(), ApplicationTitle, MessageIcon::Exclamation);
     }
     Settings settings;
     settings.reportWriteFailuresTo(&dialogs);

@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -181,7 +184,21 @@ private Q_SLOTS:
             "Your own list is emptied as a whole: use 'quillane-cli clear'.");
         row("generate -n 3 -o %1/./names.mdb", 2,
             "-o %1/./names.mdb would replace the names database.");
-        row("--database=%1/none.mdb names last", 1, "%1/none.mdb: unable to open database file");
+        // Each says what is at the name instead of a names database.
+        row("--database=%1/none.mdb names last", 1,
+            "The names database %1/none.mdb cannot be opened: it does not exist.");
+        row("--database=%1 names last", 1,
+            "The names database %1 cannot be opened: it is a folder, not a file.");
+        row("--database=%1/fifo generate -n 1", 1,
+            "The names database %1/fifo cannot be opened: it is a named pipe (FIFO), not a file.");
+        row("--database=%1/loop names last", 1,
+            "The names database %1/loop cannot be opened: Too many levels of symbolic links.");
+        row("--database=%1/dangling add first Ann", 1,
+            "The names database %1/dangling cannot be opened: it is a link to %1/none.mdb, which "
+            "does not exist.");
+        row("--database=%1/fifo --version", 0,
+            "^quillane-cli \\S+\\nnames database: %1/fifo \\(it is a named pipe \\(FIFO\\), not "
+            "a file\\)\\n\\z");
         row("names last --database %1/good.txt", 1,
             "The file %1/good.txt is not a Quillane names database.");
         row("locked, reading", "generate -n 3", 1, "%1/names.mdb: database is locked");
@@ -249,6 +266,9 @@ private Q_SLOTS:
         writeBytes(env->filePath(u"good.txt"_s), "Quill\nStone\n");
         writeBytes(env->filePath(u"bad.txt"_s), "Reed\n" + QByteArray(256, 'x') + "\n");
         writeBytes(output(), "keep me\r\n");
+        QVERIFY(::mkfifo(QFile::encodeName(env->filePath(u"fifo"_s)).constData(), 0600) == 0);
+        QVERIFY(QFile::link(env->filePath(u"loop"_s), env->filePath(u"loop"_s)));
+        QVERIFY(QFile::link(env->filePath(u"none.mdb"_s), env->filePath(u"dangling"_s)));
         const QByteArray before = fileBytes(db);
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         std::optional<Connection> lock;
@@ -278,6 +298,90 @@ private Q_SLOTS:
         }
         QCOMPARE(fileBytes(db), before);
         QCOMPARE(fileBytes(output()), QByteArray("keep me\r\n"));
+    }
+
+    // A program folder whose names.mdb belongs to a package (for root too):
+    // reading needs no home and makes no copy; the first change makes it;
+    // what stands in the way is named, with its reason, and --version says
+    // the same. The shipped list never changes.
+    void ownCopy_data()
+    {
+        QTest::addColumn<QString>("first"); // at the copy's name: none, dangling; blocked (home),
+                                            // full (disk), empty (environment)
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>(
+            "said"); // stderr, or a pattern for stdout; %1 the folder, %2 the copy
+        const QString link = u"it is a link to %1/gone.mdb, which does not exist"_s;
+        const auto row = [](const char* first, const char* line, int status, const QString& said) {
+            QTest::addRow("%s: %s", first, line)
+                << QString::fromUtf8(first) << words(line) << status << said;
+        };
+        row("none", "names last", 0, u"^\\S+\n"_s);
+        row("empty", "generate -n 2", 0, u"^\\S+ \\S+\n"_s);
+        row("blocked", "names first", 0, u"^\\S+\n"_s);
+        row("none", "--version", 0,
+            u"\nnames database: %2 \\(your own copy of %1/prog/names.mdb, made by the first change; until then the shipped list is read\\)\n\\z"_s);
+        row("none", "add first Ann --list user", 0, u"^\\z"_s);
+        row("blocked", "add first Ann", 1,
+            u"Your own names list %1/blocked/data/quillane/names.mdb cannot be made: the folder %1/blocked/data/quillane cannot be made"_s);
+        row("dangling", "add first Ann", 1, u"Your own names list %2 cannot be made: "_s + link);
+        row("dangling", "names last", 1,
+            u"The names database %2 cannot be opened: "_s + link + u'.');
+        row("dangling", "--version", 0,
+            u"\nnames database: %2 \\(your own copy of %1/prog/names.mdb; "_s + link
+                + u"\\)\n\\z"_s);
+        row("full", "clear last", 1,
+            u"Your own names list %2 cannot be made: No space left on device"_s);
+    }
+
+    void ownCopy()
+    {
+        QFETCH(QString, first);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const QString folder = env->folder(), program = folder + u"/prog"_s;
+        const QString data = folder + u"/data/quillane"_s, shipped = program + u"/names.mdb"_s;
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(program) && QFile::copy(db, shipped));
+        QVERIFY(QFile::copy(Cli, program + u"/quillane-cli"_s));
+        writeBytes(program + u"/packaged"_s, program.toUtf8() + "\n");
+        writeBytes(folder + u"/blocked"_s, "in the way");
+        QVERIFY(first != u"dangling"_s
+                || QFile::link(folder + u"/gone.mdb"_s, data + u"/names.mdb"_s));
+        const QByteArray point = QFile::encodeName(data);
+        const bool mounted =
+            first == u"full"_s && ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=1m") == 0;
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(point.constData(), MNT_DETACH);
+        });
+        if (first == u"full"_s && !mounted)
+            QSKIP("No small file system can be mounted here.");
+        const QByteArray before = fileBytes(shipped);
+
+        QProcess cli;
+        QProcessEnvironment environment;
+        if (first != u"empty"_s)
+            environment.insert(u"XDG_DATA_HOME"_s,
+                               folder + (first == u"blocked"_s ? u"/blocked/data"_s : u"/data"_s));
+        cli.setProcessEnvironment(environment);
+        cli.start(program + u"/quillane-cli"_s, arguments);
+        QVERIFY(cli.waitForFinished(60000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), status);
+        const auto quote = [status](const QString& text) {
+            return status ? text : QRegularExpression::escape(text);
+        };
+        said.replace(u"%2"_s, quote(data + u"/names.mdb"_s)).replace(u"%1"_s, quote(folder));
+        QCOMPARE(status ? err : QString(), status ? u"quillane-cli: "_s + said + u'\n' : QString());
+        QVERIFY2(status || (QRegularExpression(said).match(out).hasMatch() && err.isEmpty()),
+                 qPrintable(out + err));
+        // Made by a change only, never half made, and the shipped list as it was.
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 int(first == u"dangling"_s || (arguments.startsWith(u"add"_s) && !status)));
+        QCOMPARE(fileBytes(shipped), before);
     }
 
     // The window's results for seed 42, saved by its "Start Saving Results"
@@ -326,6 +430,47 @@ private Q_SLOTS:
         for (qsizetype row = 0; row < rows.size(); ++row)
             cells.append(u"A%1 %2"_s.arg(row + 1).arg(rows.at(row)));
         QCOMPARE(readWorkbook(book), cells.join(u','));
+    }
+
+    // The window and quillane-cli on one database: a run in the window draws
+    // from the lists as they are when it starts, whatever the other program
+    // did since the panes were filled; while nothing changed, a name taken
+    // out of a pane by hand stays out.
+    void theWindowSeesWhatTheCommandLineDid_data()
+    {
+        QTest::addColumn<QStringList>("command"); // %1 the test's folder; empty: none
+        QTest::addColumn<QStringList>("lasts");   // the last names drawn, and the pane's
+        QTest::newRow("nothing") << QStringList{} << QStringList{u"Lee"_s};
+        QTest::newRow("add") << words("add last Quill --list user")
+                             << QStringList{u"Lee"_s, u"Moss"_s, u"Quill"_s};
+        QTest::newRow("import") << words("import last %1/good.txt --list user")
+                                << QStringList{u"Lee"_s, u"Moss"_s, u"Quill"_s, u"Stone"_s};
+        QTest::newRow("clear") << words("clear last") << QStringList{};
+    }
+
+    void theWindowSeesWhatTheCommandLineDid()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, lasts);
+        writeBytes(env->filePath(u"good.txt"_s), "Quill\nStone\n");
+        insertRows(db, u"user_firstname"_s, u"firstname"_s, {u"Ann"_s});
+        insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"Lee"_s, u"Moss"_s});
+        const auto form = loadedForm1(env->environment, true);
+        control<QRadioButton>(*form, u"Option8"_s)->click();
+        form->lists().lastPane().removeName(1);
+        if (!command.isEmpty())
+            QCOMPARE(run(command.replaceInStrings(u"%1"_s, env->folder())).status, 0);
+        control<QLineEdit>(*form, u"Text1"_s)->setText(u"200"_s);
+        control<QPushButton>(*form, u"PushButton1"_s)->click();
+        QCOMPARE(env->dialogs.messages(),
+                 lasts.isEmpty() ? QStringList{u"You must add a last name"_s} : QStringList{});
+        QStringList drawn;
+        if (form->resultsWindow())
+            drawn = shownColumn(*form->resultsWindow(), u"ListView1"_s, 1);
+        drawn.removeDuplicates();
+        drawn.sort();
+        QCOMPARE(drawn, lasts);
+        QCOMPARE(form->lists().lastPane().names(), lasts);
     }
 
     // The list commands change the lists as the window's buttons do, and

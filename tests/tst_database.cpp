@@ -72,7 +72,8 @@ private Q_SLOTS:
         row("no source selected", noSource, kept, kept);
         // A failure names the file; one that is not ours says so.
         const QString notOurs = u"The file %1 is not a Quillane names database."_s.arg(m_path);
-        row("missing", both, kept, kept, m_path + u": unable to open database file"_s);
+        row("missing", both, kept, kept,
+            u"The names database %1 cannot be opened: it does not exist."_s.arg(m_path));
         row("corrupt", both, kept, kept, notOurs);
         row("foreign", user, kept, kept, notOurs);
         row("foreign columns", user, kept, kept, notOurs);

@@ -65,11 +65,15 @@ private Q_SLOTS:
             return errorReportText(description, u"in Tessmark.Form1.PushButton8_Click "_s, line,
                                    ClosingLine::Long);
         };
-        QCOMPARE(dialogs.messages(),
-                 (QStringList{
-                     report(u"first"_s, 20), report(u"second"_s, 30),
-                     report(u"/nonexistent/folder/names.mdb: unable to open database file"_s, 40),
-                     report(u"Out of memory"_s, 41), report(u"Unknown error"_s, 42)}));
+        QCOMPARE(
+            dialogs.messages(),
+            (QStringList{
+                report(u"first"_s, 20), report(u"second"_s, 30),
+                report(
+                    u"The names database /nonexistent/folder/names.mdb cannot be opened: it does "
+                    "not exist."_s,
+                    40),
+                report(u"Out of memory"_s, 41), report(u"Unknown error"_s, 42)}));
     }
 
     void cliComplaintsShowControlCharactersEscaped_data()
@@ -82,7 +86,8 @@ private Q_SLOTS:
         QTest::newRow("failure naming a file")
             << QStringList{u"--database"_s, u"/nonexistent/\x1b[31mred\u009b/names.mdb"_s,
                            u"names"_s, u"first"_s}
-            << u"/nonexistent/\\x1b[31mred\\x9b/names.mdb: unable to open database file"_s;
+            << u"The names database /nonexistent/\\x1b[31mred\\x9b/names.mdb cannot be opened: "
+               "it does not exist."_s;
     }
 
     // What a terminal gets on standard error.

@@ -4,11 +4,14 @@
 // tst_routines.
 #include "app/form1.h"
 #include "app/form2.h"
+#include "base/programfiles.h"
 #include "support/controls.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
 #include <QtWidgets>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -118,17 +121,59 @@ private Q_SLOTS:
         QCOMPARE(shownColumn(results(), u"ListView1"_s), QStringList(2, u"Ann"_s));
     }
 
-    // The program's own names database is never replaced by the results: one
-    // error report. (The other ways of naming it: tst_saving.)
+    // The names database in use is never replaced by the results, wherever
+    // it is and however the save dialog names it: one error report, and the
+    // file as it was. The user's own copy is made here after the window
+    // started, as quillane-cli's first change would. (The other ways of
+    // naming it: tst_saving.)
+    void savingOverTheNamesDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("database"); // folder, own (copy), given (--database)
+        QTest::addColumn<QString>("path");     // %1 the file, %2 its folder; hard, soft: a link
+        for (const auto& [tag, database, path] : std::initializer_list<std::array<QString, 3>>{
+                 {u"program folder"_s, u"folder"_s, u"%1"_s},
+                 {u"program folder, relative"_s, u"folder"_s, u"names.mdb"_s},
+                 {u"own copy"_s, u"own"_s, u"%1"_s},
+                 {u"own copy, through .."_s, u"own"_s, u"%2/../quillane/names.mdb"_s},
+                 {u"own copy, by a hard link"_s, u"own"_s, u"hard"_s},
+                 {u"--database"_s, u"given"_s, u"%1"_s},
+                 {u"--database, by a link"_s, u"given"_s, u"soft"_s}})
+            QTest::newRow(qPrintable(tag)) << database << path;
+    }
+
     void savingOverTheNamesDatabaseIsRefused()
     {
-        const QByteArray before = fileBytes(env->databasePath());
-        env->dialogs.answerSave(env->databasePath());
+        QFETCH(QString, database);
+        QFETCH(QString, path);
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([current = QDir::currentPath()] {
+            QDir::setCurrent(current);
+            qunsetenv("XDG_DATA_HOME");
+        });
+        QString file = env->databasePath();
+        if (database == u"own"_s) {
+            writeBytes(env->filePath(u"packaged"_s), env->folder().toUtf8() + "\n");
+            file = NamesDatabaseFile(env->folder()).forWriting();
+        } else if (database == u"given"_s) {
+            env->environment.namesDatabase = file = env->filePath(u"mine.mdb"_s);
+            QVERIFY(QFile::copy(env->databasePath(), file));
+        }
+        const QString folder = QFileInfo(file).path(), link = folder + u"/other.txt"_s;
+        const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(link);
+        QVERIFY(path != u"hard"_s || ::link(from.constData(), to.constData()) == 0);
+        QVERIFY(path != u"soft"_s || ::symlink(from.constData(), to.constData()) == 0);
+        path = path == u"hard"_s || path == u"soft"_s
+                   ? link
+                   : path.replace(u"%1"_s, file).replace(u"%2"_s, folder);
+        QVERIFY(QDir::setCurrent(env->folder()));
+        const QByteArray before = fileBytes(file);
+        env->dialogs.answerSave(path);
         click(u"PushButton2"_s);
         QCOMPARE(env->dialogs.messages().size(), 1);
         QVERIFY2(env->dialogs.messages().constFirst().contains(u"it is the names database"_s),
                  qPrintable(env->dialogs.messages().constFirst()));
-        QCOMPARE(fileBytes(env->databasePath()), before);
+        QCOMPARE(fileBytes(file), before);
     }
 
     void closingTheResultsWindowEndsTheProgram()

@@ -376,8 +376,8 @@ private Q_SLOTS:
         // Write-only, even for root.
         row("unreadable", u"/proc/sys/vm/drop_caches"_s,
             u"2 1: The file /proc/sys/vm/drop_caches cannot be read: Permission denied"_s);
-        row("no database", u"names.txt"_s, u"1 2: %1/names.mdb: unable to open database file"_s,
-            false);
+        row("no database", u"names.txt"_s,
+            u"1 2: The names database %1/names.mdb cannot be opened: it does not exist."_s, false);
         row("no list chosen", u"names.txt"_s, {}, true, ListChoice{.builtIn = false});
     }
 

@@ -36,21 +36,29 @@ private Q_SLOTS:
         QTest::newRow("missing") << u"missing"_s << false;
         QTest::newRow("read-only file") << u"read-only file"_s << true;
         QTest::newRow("read-only folder") << u"read-only folder"_s << true;
+        // Even for root, who may write it.
+        QTest::newRow("packaged") << u"packaged"_s << true;
+        QTest::newRow("a packaged folder copied elsewhere") << u"copied"_s << false;
     }
 
-    // Deciding changes nothing; only the use of a choice makes the copy,
-    // once, from the shipped file, which stays as it was.
+    // Deciding and reading change nothing: the shipped list is read until
+    // the first change makes the copy, once, from the shipped file, which
+    // stays as it was.
     void choice()
     {
         QFETCH(QString, state);
         QFETCH(bool, ownCopy);
-        if (ownCopy && ::geteuid() == 0)
+        if (state.startsWith(u"read-only"_s) && ::geteuid() == 0)
             QSKIP("root writes whatever the modes say; the package test runs this as another user");
         QTemporaryDir data;
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         TestEnvironment env(state != u"missing"_s);
         const QString shipped = env.databasePath();
         const QByteArray before = QFile::exists(shipped) ? fileBytes(shipped) : QByteArray();
+        if (state == u"packaged"_s || state == u"copied"_s)
+            writeBytes(env.filePath(u"packaged"_s),
+                       (state == u"copied"_s ? "/usr/lib/quillane" : env.folder().toUtf8())
+                           + "\nnames.mdb here belongs to the package\n");
         if (state == u"read-only file"_s)
             QFile::setPermissions(shipped, QFileDevice::ReadOwner);
         if (state == u"read-only folder"_s)
@@ -60,13 +68,18 @@ private Q_SLOTS:
         const NamesDatabaseChoice choice = chooseNamesDatabase(env.folder());
         QCOMPARE(choice.ownCopy, ownCopy);
         QCOMPARE(choice.path, ownCopy ? copy : shipped);
+        const NamesDatabaseFile file(env.folder());
+        QCOMPARE(file.forReading(), shipped);
+        QVERIFY(file.describe().startsWith(u"names database: "_s + choice.path));
+        QCOMPARE(file.describe().contains(u"until then the shipped list is read"_s), ownCopy);
         QVERIFY(!QFile::exists(copy));
-        QVERIFY(describeNamesDatabase(choice).contains(choice.path));
 
-        QCOMPARE(namesDatabaseInUse(env.folder()), choice.path);
+        QCOMPARE(file.forWriting(), choice.path);
+        QCOMPARE(file.forReading(), choice.path);
         QCOMPARE(QFile::exists(copy), ownCopy);
         if (ownCopy) // made as makeOwnCopy makes it
             QCOMPARE(fileBytes(copy), before);
+        QCOMPARE(NamesDatabaseFile(env.folder(), u"given.mdb"_s).forWriting(), u"given.mdb"_s);
         QFile::setPermissions(env.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                 | QFileDevice::ExeOwner);
         if (state != u"missing"_s)
@@ -92,10 +105,7 @@ private Q_SLOTS:
         const QByteArray fails;
         QTest::newRow("first use, from a read-only file") << u"first use"_s << "shipped lists"_ba;
         QTest::newRow("made before: kept") << u"made before"_s << "the user's names"_ba;
-        QTest::newRow("a file where the folder goes") << u"blocked"_s << fails;
         QTest::newRow("shipped file missing") << u"no shipped"_s << fails;
-        // Not followed, not replaced: the name is taken.
-        QTest::newRow("a dangling link where the copy goes") << u"dangling link"_s << fails;
     }
 
     // A copy appears complete or not at all; an existing one is the user's
@@ -117,12 +127,6 @@ private Q_SLOTS:
             QDir().mkpath(folder);
             writeBytes(copy, "the user's names");
         }
-        if (state == u"blocked"_s)
-            writeBytes(work.filePath(u"data"_s), "in the way");
-        if (state == u"dangling link"_s) {
-            QDir().mkpath(folder);
-            QVERIFY(QFile::link(work.filePath(u"nowhere.mdb"_s), copy));
-        }
 
         QString failure;
         try {
@@ -134,11 +138,10 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(copy) ? fileBytes(copy) : QByteArray(), bytes);
         if (!bytes.isNull())
             QVERIFY(QFileInfo(copy).permissions() & QFileDevice::WriteOwner);
-        // Nothing left beside the copy, or the link that was there.
+        // Nothing left beside the copy. (A file in the way, a broken link
+        // there, a full disk: tst_cli's ownCopy.)
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                 !bytes.isNull() || state == u"dangling link"_s ? QStringList{u"names.mdb"_s}
-                                                                : QStringList());
-        QVERIFY(!QFile::exists(work.filePath(u"nowhere.mdb"_s)));
+                 bytes.isNull() ? QStringList() : QStringList{u"names.mdb"_s});
     }
 
     void oldWorkbooks_data()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "names/database.h"
+#include "base/programfiles.h"
 
 #include <QString>
 
@@ -21,12 +21,14 @@ struct Environment {
     // The folder the executable was started from: it holds names.mdb and the
     // program's other files.
     QString programFolder;
-    // The names database the windows work on; empty for names.mdb in
-    // programFolder.
+    // The names database given on the command line; empty for the
+    // program's own choice (names.mdb in programFolder or the user's copy).
     QString namesDatabase = {};
 
-    QString namesDatabaseFile() const
+    // Asked afresh for each action: another program may have made the
+    // user's copy since the last one.
+    NamesDatabaseFile namesDatabaseFile() const
     {
-        return namesDatabase.isEmpty() ? namesDatabasePath(programFolder) : namesDatabase;
+        return NamesDatabaseFile(programFolder, namesDatabase);
     }
 };

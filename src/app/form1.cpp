@@ -1,18 +1,20 @@
 #include "app/form1.h"
 
-#include "base/dialogs.h"
+#include "app/form2.h"
 #include "app/layout.h"
 #include "app/programicon.h"
 #include "app/randomvisit.h"
-#include "base/settings.h"
 #include "app/splash.h"
-#include "base/trap.h"
 #include "app/twips.h"
 #include "app/windowpointer.h"
 #include "app/windowroutines.h"
+#include "base/dialogs.h"
+#include "base/failure.h"
+#include "base/programfiles.h"
+#include "base/settings.h"
+#include "base/trap.h"
 #include "generate/generation.h"
 #include "names/database.h"
-#include "app/form2.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -63,12 +65,24 @@ Form1::Form1(Environment& environment, QWidget* parent)
     , m_pointer(new WindowPointer(this))
     , m_sourceGroup(new QButtonGroup(this))
     , m_genderGroup(new QButtonGroup(this))
-    , m_lists(environment.namesDatabaseFile())
-    , m_editor(environment.dialogs, environment.namesDatabaseFile(), m_lists,
-               *m_pointer, [this] { return listChoice(); })
+    , m_lists(environment.namesDatabaseFile().forReading())
+    , m_editor(
+          environment.dialogs,
+          [this] {
+              // The panes are filled again from the file just changed.
+              QString path = m_env.namesDatabaseFile().forWriting();
+              m_lists.setDatabasePath(path);
+              return path;
+          },
+          m_lists, *m_pointer, [this] { return listChoice(); })
 {
     buildLayout();
     wireHandlers();
+    // Whoever fills a pane, the window or an add, delete or import, the
+    // stamp follows it.
+    for (PaneModel* model : {&m_lists.firstPane(), &m_lists.lastPane()})
+        connect(model, &PaneModel::modelAboutToBeReset, this,
+                [this] { m_readStamp = namesDatabaseStamp(m_lists.databasePath()); });
 }
 
 Form1::~Form1() = default;
@@ -338,7 +352,30 @@ void Form1::sourceOptionClick(bool gendersEnabled)
 void Form1::refreshLists(const ListChoice& choice)
 {
     BusyPointer busy(*m_pointer);
+    m_lists.setDatabasePath(m_env.namesDatabaseFile().forReading());
     m_lists.RefreshLists(choice);
+}
+
+void Form1::followDatabase()
+{
+    if (m_readStamp.isEmpty())
+        return; // not loaded yet: the start-up sequence fills the panes
+    const QString path = m_env.namesDatabaseFile().forReading();
+    if (path != m_lists.databasePath() || namesDatabaseStamp(path) != m_readStamp)
+        refreshLists(listChoice());
+}
+
+bool Form1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+        // Silently: a report here would come back with every activation.
+        // The next action that needs the lists reports what is wrong.
+        try {
+            followDatabase();
+        } catch (const Failure&) {
+        }
+    }
+    return QWidget::event(event);
 }
 
 void Form1::ListView_Remove(QTableView* pane, PaneModel& model)
@@ -401,6 +438,8 @@ void Form1::PushButton1_Click()
     Trap trap(m_env.dialogs, u"in Tessmark.Form1.PushButton1_Click "_s, ClosingLine::Short);
     // What the user typed or clicked just before counts.
     trap(10, [] { QCoreApplication::processEvents(); });
+    // Names that another program added, deleted or imported meanwhile count.
+    trap(15, [&] { followDatabase(); });
 
     const CountText count(Text1->text(), QLocale::system());
     bool refused = false;

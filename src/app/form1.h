@@ -8,18 +8,18 @@
 // work to a plain class that tests drive directly:
 //
 //   option clicks, Delete key, double-click --> NameLists (names/)   --> names.mdb
-//   add, delete/clear, load from file       --> ListEditor --> list operations (names/) --> names.mdb
-//   "Start Generating"                        --> generation (generate/) --> Form2
-//   every button handler                      --> Trap --> error report on failure
+//   add, delete/clear, load from file       --> ListEditor --> list operations (names/) -->
+//   names.mdb "Start Generating"                        --> generation (generate/) --> Form2 every
+//   button handler                      --> Trap --> error report on failure
 //
 // The panes are the hub: NameLists::RefreshLists rebuilds them from the
 // database after every option click, add, delete and import, and generation
 // draws from what they hold. Every setting is written the moment it changes.
 
 #include "app/environment.h"
+#include "app/listeditor.h"
 #include "base/pointer.h"
 #include "names/listchoice.h"
-#include "app/listeditor.h"
 #include "names/namelists.h"
 
 #include <QWidget>
@@ -56,6 +56,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window (shown again, or activated after working
+    // elsewhere) brings the panes up to date with the database.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,8 +74,13 @@ private:
     void Option8_Click();
     void Option9_Click();
     void sourceOptionClick(bool gendersEnabled);
-    // RefreshLists under the hourglass.
+    // RefreshLists under the hourglass, from the file to read now.
     void refreshLists(const ListChoice& choice);
+    // Runs RefreshLists when the database changed since the panes were last
+    // read from it (another program changed it, or made the user's own
+    // copy): each action sees the lists as they are at that moment. Throws
+    // Failure.
+    void followDatabase();
     void ListView_Remove(QTableView* pane, PaneModel& model);
     void PushButton1_Click();
     void PushButton2_Click();
@@ -91,6 +99,9 @@ private:
     QButtonGroup* m_sourceGroup;
     QButtonGroup* m_genderGroup;
     NameLists m_lists;
+    // The database as it was when the panes were last filled from it; empty
+    // before the first filling.
+    QByteArray m_readStamp;
     std::unique_ptr<Form2> m_form2;
     ListEditor m_editor;
 

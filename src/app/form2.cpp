@@ -6,7 +6,6 @@
 #include "app/windowpointer.h"
 #include "app/windowroutines.h"
 #include "base/trap.h"
-#include "names/database.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,6 +118,8 @@ void Form2::PushButton2_Click()
     const OutputChoice choice = Option5->isChecked()   ? OutputChoice::SpreadsheetTwoCells
                                 : Option6->isChecked() ? OutputChoice::SpreadsheetOneCell
                                                        : OutputChoice::TextFile;
-    ResultsSaver(m_env.dialogs, m_env.shell, QString(), namesDatabasePath(m_env.programFolder))
+    // The file in use at this moment: another program may have made the
+    // user's own copy since the window started.
+    ResultsSaver(m_env.dialogs, m_env.shell, QString(), m_env.namesDatabaseFile().forReading())
         .save(choice, m_results);
 }

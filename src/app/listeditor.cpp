@@ -64,6 +64,14 @@ int importLine(ImportStep step)
 
 ListEditor::ListEditor(Dialogs& dialogs, QString databasePath, NameLists& lists,
                        PointerOwner& window, std::function<ListChoice()> choice)
+    : ListEditor(
+        dialogs, [path = std::move(databasePath)] { return path; }, lists, window,
+        std::move(choice))
+{
+}
+
+ListEditor::ListEditor(Dialogs& dialogs, std::function<QString()> databasePath, NameLists& lists,
+                       PointerOwner& window, std::function<ListChoice()> choice)
     : m_dialogs(dialogs)
     , m_databasePath(std::move(databasePath))
     , m_lists(lists)
@@ -112,7 +120,7 @@ void ListEditor::addName(ListKind kind, const QString& location, const QString& 
     // Opening holds no lock on the file, so the connection may wait open
     // while the user types.
     std::optional<Connection> connection;
-    trap(10, [&] { connection.emplace(m_databasePath); });
+    trap(10, [&] { connection.emplace(m_databasePath()); });
     QString reply;
     trap(20, [&] { reply = m_dialogs.inputBox(prompt, ApplicationTitle); });
     trap(30, [&] {
@@ -132,7 +140,7 @@ void ListEditor::deleteNames(ListKind kind, int selectedRow, const QString& loca
         return;
     const ListChoice choice = m_choice();
     std::optional<Connection> connection;
-    trap(10, [&] { connection.emplace(m_databasePath); });
+    trap(10, [&] { connection.emplace(m_databasePath()); });
     if (choice.builtIn) {
         // Null when nothing is selected: each delete that would have run fails.
         const QString name = selectedRow >= 0 && selectedRow < pane.count()
@@ -174,8 +182,8 @@ void ListEditor::FileToListview(const QString& path, ListKind kind)
     Trap trap(m_dialogs, u"in Tessmark.Main.FileToListview "_s, ClosingLine::Long);
     // A connection of its own for each file.
     std::optional<Connection> connection;
-    importNameFile([&]() -> Connection& { return connection.emplace(m_databasePath); }, path, kind,
-                   m_choice(),
+    importNameFile([&]() -> Connection& { return connection.emplace(m_databasePath()); }, path,
+                   kind, m_choice(),
                    [&](const ImportProblem& problem) {
                        if (problem.step == ImportStep::FindFile) {
                            refuse(m_dialogs, problem.description);

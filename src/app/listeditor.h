@@ -23,6 +23,10 @@ class ListEditor {
 public:
     ListEditor(Dialogs& dialogs, QString databasePath, NameLists& lists, PointerOwner& window,
                std::function<ListChoice()> choice);
+    // The file to change asked for at the moment of each change, since the
+    // first change may be what makes it (the user's own copy).
+    ListEditor(Dialogs& dialogs, std::function<QString()> databasePath, NameLists& lists,
+               PointerOwner& window, std::function<ListChoice()> choice);
 
     // "Add First Name", "Add Last Name": one typed name into the list.
     void PushButton2_Click();
@@ -52,7 +56,7 @@ private:
     void refreshLists(const ListChoice& choice);
 
     Dialogs& m_dialogs;
-    QString m_databasePath;
+    std::function<QString()> m_databasePath;
     NameLists& m_lists;
     PointerOwner& m_window;
     std::function<ListChoice()> m_choice;

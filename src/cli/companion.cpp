@@ -77,7 +77,9 @@ Options:
   --database FILE  the names database (default: names.mdb beside the
                    program, or your own copy of it in
                    $XDG_DATA_HOME/quillane, ~/.local/share/quillane, where
-                   the program's folder cannot be written)
+                   the program's folder cannot be written or its file
+                   belongs to the package; the first change makes the
+                   copy, and until then the shipped list is read)
   -h, --help       show this help
   --version        show the version and the names database in use
 
@@ -315,8 +317,11 @@ private:
             if (m_database.isEmpty())
                 usage(u"--database needs a file name."_s, m_name);
         }
-        if (m_database.isEmpty())
-            m_database = namesDatabaseInUse(m_programFolder);
+        // Only a change makes the user's own copy: reading works from the
+        // shipped list too, with no home to write to.
+        const bool changes = m_name != u"generate" && m_name != u"names";
+        const NamesDatabaseFile file(m_programFolder, m_database);
+        m_database = changes ? file.forWriting() : file.forReading();
         return true;
     }
 
@@ -728,9 +733,8 @@ int run(const QStringList& arguments, const QString& programFolder, std::FILE* o
         if (version) {
             if (!command.isEmpty())
                 usage(u"Unexpected argument '%1'."_s.arg(command.first()));
-            const QString where = database
-                                      ? u"names database: "_s + *database
-                                      : describeNamesDatabase(chooseNamesDatabase(programFolder));
+            const QString where =
+                NamesDatabaseFile(programFolder, database.value_or(QString())).describe();
             std::fputs(qUtf8Printable(Program + u' ' + QStringLiteral(QUILLANE_VERSION) + u'\n'
                                       + where + u'\n'),
                        out);

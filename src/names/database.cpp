@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/nativepath.h"
+#include "base/programfiles.h"
 
 #include <QDir>
 
@@ -97,6 +98,12 @@ QString namesDatabasePath(const QString& programFolder)
 Connection::Connection(const QString& path)
     : m_path(path)
 {
+    // The engine would call each of these "unable to open database file" or
+    // "disk I/O error", without the reason.
+    if (const QString problem = fileProblem(path); !problem.isEmpty())
+        throw DatabaseFailure(u"The names database %1 cannot be opened: %2."_s.arg(
+                                  QDir::toNativeSeparators(path), problem),
+                              SQLITE_CANTOPEN);
     const QByteArray file = nativePath(path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {

@@ -15,6 +15,8 @@ public:
     PaneModel& firstPane() { return m_firstPane; }
     PaneModel& lastPane() { return m_lastPane; }
     const QString& databasePath() const { return m_databasePath; }
+    // The file the next RefreshLists reads.
+    void setDatabasePath(QString path) { m_databasePath = std::move(path); }
 
     // Rebuilds both panes from the database for the chosen source and gender.
     // A pane is replaced only once its query has succeeded, so a failing query
