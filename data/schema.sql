@@ -18,3 +18,5 @@ create index user_lastname_lastname on user_lastname (lastname);
 -- opens; only drawing by frequency needs it.
 create table census_frequency (list text not null, name text collate nocase not null,
                                percent real not null);
+-- In the order the last names are paired with their pane, figures included.
+create index census_frequency_list_name on census_frequency (list, name, percent);

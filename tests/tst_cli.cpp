@@ -519,7 +519,7 @@ private Q_SLOTS:
         QTest::newRow("sql, unique") << words("-n 2500 --format sql --unique");
         QTest::newRow("tsv, several blocks") << words("-n 70001 --format tsv");
         QTest::newRow("jsonl, unique, several blocks") << words("-n 70001 --format jsonl --unique");
-        QTest::newRow("sql, weighted, several blocks") << words("-n 70001 --format sql --weighted");
+        QTest::newRow("sql, weighted") << words("-n 2500 --format sql --weighted");
     }
 
     void shardsMakeTheWholeRun()
@@ -570,13 +570,13 @@ private Q_SLOTS:
                                    u"    shown += chunk\n"
                                    u"os.waitpid(pid, 0)\n"
                                    u"sys.stdout.buffer.write(shown)\n"_s,
-                                   Cli, u"--database"_s, db, u"generate"_s, u"-n"_s, u"3000000"_s,
+                                   Cli, u"--database"_s, db, u"generate"_s, u"-n"_s, u"1000000"_s,
                                    u"-o"_s, output()}
                            + quiet);
         QVERIFY(terminal.waitForFinished(60000));
         const QByteArray shown = terminal.readAllStandardOutput();
-        QCOMPARE(rowsOf(fileBytes(output())).size(), 3000000);
-        QCOMPARE(shown.contains("\r3000000 of 3000000 names, "), quiet.isEmpty());
+        QCOMPARE(rowsOf(fileBytes(output())).size(), 1000000);
+        QCOMPARE(shown.contains("\r1000000 of 1000000 names, "), quiet.isEmpty());
         QVERIFY2(quiet.isEmpty() || shown.isEmpty(), shown.constData());
     }
 

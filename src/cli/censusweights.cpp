@@ -4,22 +4,23 @@
 #include "names/censusfigures.h"
 #include "names/database.h"
 
+#include <utility>
+
 RunWeights censusWeights(const QString& database, const ListChoice& choice,
                          const QStringList& firstPane, const QStringList& lastPane)
 {
-    const CensusFigures figures = readCensusFigures(database);
+    CensusFigures figures = readCensusFigures(database, lastPane);
     RunWeights weights;
-    weights.last = peopleShares(lastPane, printedFigures(figures.last));
+    weights.last = paneShares(std::move(figures.lastPane));
     if (!choice.both) {
-        weights.first =
-            peopleShares(firstPane, printedFigures(choice.male ? figures.male : figures.female));
+        weights.first = paneShares(firstPane, choice.male ? figures.male : figures.female);
         return weights;
     }
     // Each gender's shares over its own list, as its pane would show it.
     Connection connection(database);
-    weights.first = combinedShares(peopleShares(connection.queryNames(Sql::BuiltInFirstNamesMale),
-                                                printedFigures(figures.male)),
-                                   peopleShares(connection.queryNames(Sql::BuiltInFirstNamesFemale),
-                                                printedFigures(figures.female)));
+    const QStringList men = connection.queryNames(Sql::BuiltInFirstNamesMale);
+    const QStringList women = connection.queryNames(Sql::BuiltInFirstNamesFemale);
+    weights.first = combinedShares(firstPane, men, paneShares(men, figures.male), women,
+                                   paneShares(women, figures.female));
     return weights;
 }

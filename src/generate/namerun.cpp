@@ -100,31 +100,21 @@ QStringList distinctNames(const QStringList& pane)
     return names;
 }
 
-// The alias table of names drawn by their shares, in the names' order.
-AliasTable weightedTable(const QStringList& names, const PeopleShares& shares)
-{
-    std::vector<double> weights;
-    weights.reserve(std::size_t(names.size()));
-    for (const QString& name : names)
-        weights.push_back(shares.value(name, 0.0));
-    return AliasTable(weights);
-}
-
 } // namespace
 
 NameRun::NameRun(const QStringList& firstPane, const QStringList& lastPane,
                  const RandomSource& start, const RunOptions& options, const RunWeights* weights)
     : m_options(options)
     , m_rows(shardRows(options.count, options.shard, options.shards, options.shardUnit))
-    , m_firstNames(options.unique || weights ? distinctNames(firstPane) : tidiedPane(firstPane))
-    , m_lastNames(options.unique || weights ? distinctNames(lastPane) : tidiedPane(lastPane))
+    , m_firstNames(options.unique ? distinctNames(firstPane) : tidiedPane(firstPane))
+    , m_lastNames(options.unique ? distinctNames(lastPane) : tidiedPane(lastPane))
     , m_start(start)
     , m_permutation(std::uint64_t(m_firstNames.size()) * std::uint64_t(m_lastNames.size()), start)
     , m_weighted(weights != nullptr && !options.unique)
 {
     if (m_weighted) {
-        m_firstTable = weightedTable(m_firstNames, weights->first);
-        m_lastTable = weightedTable(m_lastNames, weights->last);
+        m_firstTable = AliasTable(weights->first);
+        m_lastTable = AliasTable(weights->last);
     }
     if (options.unique && std::uint64_t(options.count) > m_permutation.size())
         throw Failure(u"These lists make %1 different names: ask for at most %1, not %2."_s

@@ -71,11 +71,12 @@ struct RunOptions {
 };
 
 // Names drawn as often as people bear them, instead of every pane item
-// alike: each different name of a pane (tidied) with its share of people.
-// A name the shares leave out is never drawn.
+// alike: a share of people for each item of each pane, in its order. An
+// item that stands twice is drawn by both its shares, as a name that stands
+// twice in a pane is drawn twice as often.
 struct RunWeights {
-    PeopleShares first;
-    PeopleShares last;
+    PaneShares first;
+    PaneShares last;
 };
 
 // What a run draws from and which pair each of its rows gets. Independent

@@ -1,47 +1,53 @@
 #include "generate/weighting.h"
 
 #include "base/failure.h"
-#include "generate/generation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
-PeopleShares printedFigures(const QHash<QString, double>& figures)
+PaneShares paneShares(std::vector<double> figures)
 {
-    PeopleShares printed;
-    for (auto it = figures.begin(); it != figures.end(); ++it)
-        printed.insert(tidyName(it.key()), it.value());
-    return printed;
-}
-
-PeopleShares peopleShares(const QStringList& pane, const PeopleShares& figures)
-{
-    PeopleShares shares;
+    // A figure that is no share of people (below 0, not a number, edited
+    // into the table by hand) counts 0.
     double covered = 0;
-    for (const QString& name : pane) {
-        const QString tidied = tidyName(name);
-        if (!shares.contains(tidied)) {
-            const double figure = figures.value(tidied, 0.0);
-            shares.insert(tidied, figure);
-            covered += figure;
-        }
+    for (double& figure : figures) {
+        if (!(figure >= 0 && figure <= 100))
+            figure = 0;
+        covered += figure;
     }
-    // The same part for every name: the order of the hash does not matter.
-    const double rest = shares.isEmpty() ? 0 : std::max(0.0, 100.0 - covered) / shares.size();
-    for (double& share : shares)
+    const double rest =
+        figures.empty() ? 0 : std::max(0.0, 100.0 - covered) / double(figures.size());
+    for (double& share : figures)
         share += rest;
-    return shares;
+    return figures;
 }
 
-PeopleShares combinedShares(const PeopleShares& men, const PeopleShares& women)
+PaneShares paneShares(const QStringList& pane, const QHash<QString, double>& figures)
 {
-    PeopleShares shares;
-    for (auto it = men.begin(); it != men.end(); ++it)
-        shares[it.key()] += it.value() / 2;
-    for (auto it = women.begin(); it != women.end(); ++it)
-        shares[it.key()] += it.value() / 2;
+    std::vector<double> inOrder;
+    inOrder.reserve(std::size_t(pane.size()));
+    for (const QString& name : pane)
+        inOrder.push_back(figures.value(name, 0.0));
+    return paneShares(std::move(inOrder));
+}
+
+PaneShares combinedShares(const QStringList& pane, const QStringList& men,
+                          const PaneShares& menShares, const QStringList& women,
+                          const PaneShares& womenShares)
+{
+    QHash<QString, double> halves;
+    halves.reserve(men.size() + women.size());
+    for (qsizetype i = 0; i < men.size(); ++i)
+        halves[men.at(i)] += menShares[std::size_t(i)] / 2;
+    for (qsizetype i = 0; i < women.size(); ++i)
+        halves[women.at(i)] += womenShares[std::size_t(i)] / 2;
+    PaneShares shares;
+    shares.reserve(std::size_t(pane.size()));
+    for (const QString& name : pane)
+        shares.push_back(halves.value(name, 0.0));
     return shares;
 }
 

@@ -7,27 +7,28 @@
 // every figure its own share: Smith comes out in 1.006% of the rows.
 
 #include <QHash>
-#include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// A name's share of people, in percent, by the name as it is printed (tidied).
-using PeopleShares = QHash<QString, double>;
+// A share of people, in percent, for each item of a pane, in its order.
+using PaneShares = std::vector<double>;
 
-// Figures by a list's stored names, keyed by the names as printed instead.
-PeopleShares printedFigures(const QHash<QString, double>& figures);
+// The share of each item of a pane: its figure, by the name as the list
+// stores it (a name without one counts 0), plus an even part of what the
+// pane's figures leave of 100%. The shares add up to 100 unless the
+// figures already do.
+PaneShares paneShares(const QStringList& pane, const QHash<QString, double>& figures);
+// The same for figures already in the pane's order, one an item.
+PaneShares paneShares(std::vector<double> figures);
 
-// The share of each different name of a pane (tidied): its figure, missing
-// figures counting 0, plus an even part of what the pane's figures leave of
-// 100%. The shares of a pane add up to 100 unless its figures already do.
-PeopleShares peopleShares(const QStringList& pane, const PeopleShares& figures);
-
-// Both genders: a name's share among men and women alike, half of each list,
-// a name in both lists with both halves.
-PeopleShares combinedShares(const PeopleShares& men, const PeopleShares& women);
+// Both genders: for each item of the merged pane, half its share among men
+// and half its share among women; a name in one list only has one half.
+PaneShares combinedShares(const QStringList& pane, const QStringList& men,
+                          const PaneShares& menShares, const QStringList& women,
+                          const PaneShares& womenShares);
 
 // The alias method (Vose): any finite distribution drawn in constant time
 // from one 64-bit random number, after one pass to build the table. The high

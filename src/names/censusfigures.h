@@ -7,14 +7,21 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 struct CensusFigures {
-    // By the name as the table holds it.
+    // By the first name as the table holds it.
     QHash<QString, double> male;
     QHash<QString, double> female;
-    QHash<QString, double> last;
+    // For each item of the built-in last-name pane, in its order (0 for a
+    // name without a figure).
+    std::vector<double> lastPane;
 };
 
-// Every figure of the database at path. Throws Failure when the database
-// cannot be read or was made before it held the figures.
-CensusFigures readCensusFigures(const QString& path);
+// Every figure of the database at path, the last names' for the items of
+// lastPane, the built-in last-name pane as the database sorts it. Throws
+// Failure when the database cannot be read or was made before it held the
+// figures.
+CensusFigures readCensusFigures(const QString& path, const QStringList& lastPane);
