@@ -45,7 +45,10 @@ public:
     {
         const auto column = std::uint32_t(((bits >> 32) * m_columns.size()) >> 32);
         const Column& entry = m_columns[column];
-        return std::uint32_t(bits) < entry.threshold ? column : entry.alias;
+        // Without a branch: the choice is a coin toss, which no branch
+        // predictor guesses.
+        const std::uint32_t keep = 0u - std::uint32_t(std::uint32_t(bits) < entry.threshold);
+        return (column & keep) | (entry.alias & ~keep);
     }
 
     std::size_t size() const { return m_columns.size(); }
