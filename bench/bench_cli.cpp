@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -180,7 +182,18 @@ int main(int argc, char** argv)
         {"10M lines to /dev/null", {"-n", "10000000"}, 1e7, 5, 0, false},
         {"100M lines to /dev/null", {"-n", "100000000"}, 1e8, 3, 3000, false},
         {"100M lines to a file", {"-n", "100000000"}, 1e8, 3, 6000, true},
+        // Drawing by census frequency: within 1.2 times the even draws to a
+        // file (checked below), and 100M in a second to /dev/null.
+        {"1M lines to a file", {"-n", "1000000"}, 1e6, 7, 0, true},
+        {"1M --weighted lines to a file", {"-n", "1000000", "--weighted"}, 1e6, 7, 0, true},
+        {"100M --weighted lines to /dev/null",
+         {"-n", "100000000", "--weighted"},
+         1e8,
+         3,
+         1000,
+         false},
     };
+    std::map<std::string, double> medians;
 
     bool ok = benchStartup(QFile::encodeName(database), output);
     if (mode == "startup")
@@ -210,6 +223,7 @@ int main(int argc, char** argv)
         std::sort(runs.begin(), runs.end(),
                   [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
         const Measure& median = runs[runs.size() / 2];
+        medians[c.label] = median.ms;
         double peak = 0;
         for (const Measure& m : runs)
             peak = std::max(peak, m.peakMB);
@@ -224,6 +238,14 @@ int main(int argc, char** argv)
             std::printf("; file %.1f MB", fileMB);
         std::printf(": %s\n", fine ? "ok" : "OVER");
         std::fflush(stdout);
+    }
+    {
+        const double ratio =
+            medians.at("1M --weighted lines to a file") / medians.at("1M lines to a file");
+        std::printf(
+            "--weighted against even draws, 1M lines to a file: %.2f times (limit 1.2): %s\n",
+            ratio, ratio <= 1.2 ? "ok" : "OVER");
+        ok = ok && ratio <= 1.2;
     }
     return ok ? 0 : 1;
 }

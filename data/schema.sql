@@ -12,3 +12,11 @@ create index system_ffirstname_Ffirst on system_ffirstname (Ffirst);
 create index system_lastname_Last on system_lastname (Last);
 create index user_firstname_firstname on user_firstname (firstname);
 create index user_lastname_lastname on user_lastname (lastname);
+
+-- The census frequency of each built-in name: the percent of people of the
+-- list (men, women, everyone) who bear it. A file without this table still
+-- opens; only drawing by frequency needs it.
+create table census_frequency (list text not null, name text collate nocase not null,
+                               percent real not null);
+-- In the order the last names are paired with their pane, figures included.
+create index census_frequency_list_name on census_frequency (list, name, percent);

@@ -10,6 +10,7 @@
 #include "support/program.h"
 #include "support/workbook.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -204,6 +205,14 @@ private Q_SLOTS:
         row("locked, reading", "generate -n 3", 1, "%1/names.mdb: database is locked");
         row("locked, adding", "add first Zed", 1, "%1/names.mdb: database is locked");
         row("generate -n 3 --list user -o %1/out.txt", 1, "You must add a first name");
+        row("generate -n 3 --weighted --list user", 2,
+            "--weighted draws by the census frequencies of the built-in list; your own list has "
+            "none.");
+        row("generate -n 3 --unique --weighted", 2,
+            "--weighted and --unique do not go together: distinct names are drawn evenly.");
+        row("older database", "generate -n 3 --weighted", 1,
+            "%1/names.mdb holds no census frequencies: it was made before they came");
+        row("older database, uniform", "generate -n 2 --quiet", 0, "^(\\S+ \\S+\\n){2}\\z");
         row("generate -n 3 --format xlsx2 -o %1", 1,
             "The file %1 could not be saved: Is a directory");
         QTest::newRow("blank name") << QStringList{u"add"_s, u"first"_s, u"Ann"_s, u"  "_s} << 1
@@ -228,6 +237,8 @@ private Q_SLOTS:
         // Beyond the window's bound, rounded: 1001 statements, the last of one.
         row("generate -n 1000000.6 --format sql", 0, "VALUES\\n\\([^\\n]*\\);\\n\\z");
         row("generate -n 2 --gender both", 0, "^(\\S+ \\S+\\n){2}\\z");
+        row("generate -n 2 --weighted --gender female -o %1/w.csv", 0,
+            "^first_name,last_name\\r\\n(\\S+,\\S+\\r\\n){2}\\z");
         row("generate -n 2 -o -", 0, "^(\\S+ \\S+\\n){2}\\z");
         row("generate -n 2 -o=%1/o.CSV", 0, "^first_name,last_name\\r\\n(\\S+,\\S+\\r\\n){2}\\z");
         row("generate -n 2 --output=%1/o.Tsv", 0,
@@ -269,6 +280,8 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(env->filePath(u"fifo"_s)).constData(), 0600) == 0);
         QVERIFY(QFile::link(env->filePath(u"loop"_s), env->filePath(u"loop"_s)));
         QVERIFY(QFile::link(env->filePath(u"none.mdb"_s), env->filePath(u"dangling"_s)));
+        if (QByteArray(QTest::currentDataTag()).startsWith("older"))
+            Connection(db).execute("drop table census_frequency");
         const QByteArray before = fileBytes(db);
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         std::optional<Connection> lock;
@@ -584,6 +597,58 @@ private Q_SLOTS:
                               "6, not 7.\n");
     }
 
+    // The bytes of a seed never change from release to release: each
+    // command line's output, hashed, is what the first release to have
+    // that option made. Only a new option or a new edition of the built-in
+    // lists may make other bytes, and then under a new option, never by
+    // surprise. The user rows draw from the same small list of one's own.
+    void sameBytesEveryRelease_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("sha256");
+        const auto golden = [](const char* options, const char* sha256) {
+            QTest::newRow(options) << words(options) << QByteArray(sha256);
+        };
+        // clang-format off
+        golden("-n 1000 --seed 1", "3aeaed9dad6a7ec795b2dbc7bf882da996a99605433988b1e40b12cb58a3a1cf");
+        golden("-n 1000 --seed 1 --format text", "bad5aebbbdf36c24d61f8347fcaac2af2fc594e411cdb5d5c910893b2f96f700");
+        golden("-n 1000 --seed 2 --format csv", "d6b6ac525742f50ec0279fd63ec65810ddb51e6db3e6ec01e4720e5df0bb7a1e");
+        golden("-n 1000 --seed 3 --format tsv", "16b5f9cf0fff87c48a4d43416f4ca3f8acf6f4f1101e2d79c7fc58cf599e43c3");
+        golden("-n 1000 --seed 4 --format jsonl", "dec32c44b355a1e5287c4a0376ce5f51d2764e1cfe909971418d2652e026741e");
+        golden("-n 2500 --seed 5 --format sql", "a6a93e5d5ea99c1ce925be3a797b04fec85baafa11b831b2d53ef30dc8ad2e29");
+        golden("-n 2500 --seed 5 --format sql --table staff", "5db74ab31f7ef3d45fe4b4a6ef40822e7635d9082732a751096f35c1996a1cfc");
+        golden("-n 1000 --seed 6 --gender male", "0a57021b810ea4940979f28b7f7cdc7812aee570db8925d504869d3cf2497762");
+        golden("-n 1000 --seed 7 --gender female --format csv", "6b24587658932131d352d0ca455dfdfc01d6cf68d218270b080f6a9fd5ef1c5c");
+        golden("-n 1000 --seed 8 --gender both --format jsonl", "c5337252972d53880017e481204447d25afbcbc6c9f35ae08078ad0439c6a3b8");
+        golden("-n 12 --seed 9 --list user", "7550355538c443e2433cf64b9f506c88a08568917624b6f23f4302e0b8e7202b");
+        golden("-n 12 --seed 9 --list user --unique --format csv", "515db3accfcfd443e5c79b21ec010f3018a4768dd2f37742e36ccf88422b740a");
+        golden("-n 1000 --seed 10 --unique", "24eee5f92eae1e5a75ede63c0abd1e886b4e852c54328a996ff04bef28bab4c2");
+        golden("-n 1000 --seed 10 --unique --gender female --format tsv", "097d9f7784f02efd376e8e0fa95a3652c8fb58aa8b9c6177afcbef7b7e08b295");
+        golden("-n 1000 --seed 11 --shard 2/3", "abc491c8d551dbe0773cfd2ffc713d03750f5ce8092ac490848f094ab3de9df0");
+        golden("-n 2500 --seed 12 --format sql --unique --shard 2/3", "b409311ea4668a56b748935dcc3bbd23b1de58dbecb0da1ebc0ea292379879a6");
+        golden("-n 100001 --seed 13 --format tsv --threads 2", "9ec2e62f723c5faa797384488ba21ad1082634d1b7feccde5dcf1176cac6b797");
+        golden("-n 0 --seed 14 --format csv", "7143ce8605ec909316fdcdb2be7f4a65e7e87f66444a78b0ebfed51c6a124667");
+        golden("-n 1 --seed 18446744073709551615", "903be45ac20ebb7f91b45fb342550098371af9838c3631b23f24bce5cb903da1");
+        golden("-n 1000 --seed 3 --weighted", "01976a97bd5caed3004003a905864eac5307c128e0b43ae179419a9ec77e4731");
+        golden("-n 1000 --seed 4 --weighted --gender male --format csv", "49edadc7f71952ef73eca85f7d681aead159f762576a51b73d41ade69a922403");
+        golden("-n 2500 --seed 5 --weighted --gender female --format sql", "43beec3d56adcb6c9c1c9f17f3e7a697a8c339cbdcc3919425d519ce6bf41065");
+        golden("-n 1000 --seed 6 --weighted --format jsonl --shard 2/3", "fc5a2354748bf695ed10aaa0ce08f30ba84ee25220e34f5356019bc3ae536ffe");
+        golden("-n 100001 --seed 7 --weighted --format tsv --threads 2", "c01462c6ad7b9ce31b7e049f9e5935c3872adbaa540618c6e0a84980a60ae0ec");
+        // clang-format on
+    }
+
+    void sameBytesEveryRelease()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, sha256);
+        insertRows(db, u"user_firstname"_s, u"firstname"_s,
+                   {u"ann"_s, u"o\"hara"_s, u"zo\u00eb"_s, u"bob"_s});
+        insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"smith"_s, u"x,y"_s, u"m\u00fcller"_s});
+        const Run made = run(QStringList{u"generate"_s} + options);
+        QCOMPARE(made.status, 0);
+        QCOMPARE(QCryptographicHash::hash(made.out, QCryptographicHash::Sha256).toHex(), sha256);
+    }
+
     // With one seed, shards 1 to N one after another are the whole run, for
     // counts that N does not divide, with and without --unique; and the
     // thread count changes no byte.
@@ -597,6 +662,7 @@ private Q_SLOTS:
         QTest::newRow("jsonl, unique, several blocks") << words("-n 70001 --format jsonl --unique");
         QTest::newRow("sql, columns, table")
             << words("-n 2500 --format sql --columns id,gender,full_name --create-table");
+        QTest::newRow("sql, weighted") << words("-n 2500 --format sql --weighted");
     }
 
     void shardsMakeTheWholeRun()
@@ -616,6 +682,45 @@ private Q_SLOTS:
             }
             QVERIFY2(joined == whole.out, qPrintable(u"%1 shards"_s.arg(shards)));
         }
+    }
+
+    // A run to a file on a terminal shows on standard error how far it is,
+    // up to the last name; with --quiet, or on a pipe as in every other
+    // test, nothing.
+    void showsProgressOnATerminal_data()
+    {
+        QTest::addColumn<QStringList>("quiet");
+        QTest::newRow("terminal") << QStringList{};
+        QTest::newRow("--quiet") << QStringList{u"--quiet"_s};
+    }
+
+    void showsProgressOnATerminal()
+    {
+        QFETCH(QStringList, quiet);
+        if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
+            QSKIP("python3 is not installed");
+        QProcess terminal;
+        terminal.start(u"python3"_s,
+                       QStringList{u"-c"_s,
+                                   u"import os, pty, sys\n"
+                                   u"pid, fd = pty.fork()\n"
+                                   u"if pid == 0: os.execv(sys.argv[1], sys.argv[1:])\n"
+                                   u"shown = b''\n"
+                                   u"while True:\n"
+                                   u"    try: chunk = os.read(fd, 65536)\n"
+                                   u"    except OSError: break\n"
+                                   u"    if not chunk: break\n"
+                                   u"    shown += chunk\n"
+                                   u"os.waitpid(pid, 0)\n"
+                                   u"sys.stdout.buffer.write(shown)\n"_s,
+                                   Cli, u"--database"_s, db, u"generate"_s, u"-n"_s, u"1000000"_s,
+                                   u"-o"_s, output()}
+                           + quiet);
+        QVERIFY(terminal.waitForFinished(60000));
+        const QByteArray shown = terminal.readAllStandardOutput();
+        QCOMPARE(rowsOf(fileBytes(output())).size(), 1000000);
+        QCOMPARE(shown.contains("\r1000000 of 1000000 names, "), quiet.isEmpty());
+        QVERIFY2(quiet.isEmpty() || shown.isEmpty(), shown.constData());
     }
 
     // Each format loads in a program that reads it: Python's csv and json,

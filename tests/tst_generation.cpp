@@ -1,9 +1,12 @@
 // Generation without windows: the count box's reading, the tidying of names,
 // the draws and the progress a run reports, and the streamed runs of the
 // command line: jumps, shards and the permutation of distinct pairs.
+#include "cli/censusweights.h"
 #include "generate/generation.h"
 #include "generate/namerun.h"
+#include "names/namelists.h"
 #include "support/randomindex.h"
+#include "support/testenvironment.h"
 
 #include <QTest>
 
@@ -121,6 +124,55 @@ private Q_SLOTS:
             for (const int n : drawn)
                 QVERIFY(std::abs(n - Names / double(items)) <= 5 * sigma);
         }
+    }
+
+    // Drawn by census frequency, a name of the built-in list comes up as
+    // often as the census says people bear it, within five standard
+    // deviations: its list's figure, for both genders the mean of the two
+    // lists' (James 0.010 and Mary 0.009 among the other gender). A name the
+    // census prints as 0.000 still comes up, in its part of what the figures
+    // leave of 100%.
+    void drawsByCensusFrequency_data()
+    {
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("percent");
+        QTest::newRow("Smith") << u"both"_s << u"Smith"_s << 1.006;
+        QTest::newRow("James, men") << u"male"_s << u"James"_s << 3.318;
+        QTest::newRow("Mary, women") << u"female"_s << u"Mary"_s << 2.629;
+        QTest::newRow("James, both") << u"both"_s << u"James"_s << (3.318 + 0.010) / 2;
+        QTest::newRow("Mary, both") << u"both"_s << u"Mary"_s << (2.629 + 0.009) / 2;
+        QTest::newRow("Aalderink, 0.000") << u"male"_s << u"Aalderink"_s << 20.41 / 88799;
+    }
+
+    void drawsByCensusFrequency()
+    {
+        QFETCH(QString, gender);
+        QFETCH(QString, name);
+        QFETCH(double, percent);
+        const TestEnvironment env;
+        const ListChoice choice{true, false, gender == u"both", gender == u"male",
+                                gender == u"female"};
+        NameLists lists(env.databasePath());
+        lists.RefreshLists(choice);
+        const QStringList first = lists.firstPane().names();
+        const QStringList last = lists.lastPane().names();
+        const RunWeights weights = censusWeights(env.databasePath(), choice, first, last);
+        constexpr std::int64_t Rows = std::int64_t(305) << 16;
+        const NameRun run(first, last, RandomSource(), {.count = Rows}, &weights);
+        const bool isFirst = run.firstNames().contains(name);
+        std::vector<NamePair> pairs(1 << 16);
+        std::int64_t drawn = 0;
+        for (std::int64_t row = 0; row < Rows; row += std::int64_t(pairs.size())) {
+            run.pairs(row, pairs);
+            for (const NamePair& pair : pairs)
+                drawn += (isFirst ? run.firstNames().at(pair.first) : run.lastNames().at(pair.last))
+                         == name;
+        }
+        const double p = percent / 100;
+        const double sigma = std::sqrt(Rows * p * (1 - p));
+        QVERIFY2(std::abs(double(drawn) - Rows * p) <= 5 * sigma,
+                 qPrintable(u"%1 of %2"_s.arg(drawn).arg(Rows)));
     }
 
     void progressFollowsTheRun_data()

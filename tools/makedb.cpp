@@ -3,6 +3,12 @@
 // failed build never leaves a half-filled database behind.
 //
 // usage: makedb OUTPUT SCHEMA MALE_FIRST FEMALE_FIRST LAST
+//               [MALE_FREQ FEMALE_FREQ LAST_FREQ]
+//
+// A frequency file holds lines of PERCENT COUNT (and # comments): the next
+// COUNT names of its list, in order, each with the census's PERCENT. The runs
+// must cover the list exactly, name for name.
+
 #include "names/statements.h"
 
 #include <sqlite3.h>
@@ -121,12 +127,71 @@ bool preparePanes(sqlite3* db)
     return true;
 }
 
+// The names of a list file, in order, as fill() reads them.
+bool readNames(const char* listPath, std::vector<std::string>& names)
+{
+    std::ifstream in(listPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            names.push_back(line);
+    }
+    return bool(in.eof());
+}
+
+bool fillFigures(sqlite3* db, const char* list, const char* listPath, const char* freqPath)
+{
+    std::vector<std::string> names;
+    std::ifstream in(freqPath);
+    if (!readNames(listPath, names) || !in) {
+        std::cerr << "makedb: cannot read " << freqPath << " for " << listPath << '\n';
+        return false;
+    }
+    const char* insert = "insert into census_frequency (list, name, percent) values (?, ?, ?)";
+    sqlite3_stmt* stmt = nullptr;
+    if (!check(db, sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr), insert))
+        return false;
+    bool ok = true;
+    std::size_t next = 0;
+    std::string line;
+    while (ok && std::getline(in, line)) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::istringstream fields(line);
+        double percent = 0;
+        std::size_t count = 0;
+        if (!(fields >> percent >> count) || percent < 0 || count > names.size() - next) {
+            std::cerr << "makedb: " << freqPath << ": bad line or more names than " << listPath
+                      << " holds: " << line << '\n';
+            ok = false;
+        }
+        for (; ok && count > 0; --count, ++next) {
+            sqlite3_bind_text(stmt, 1, list, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, names[next].data(), static_cast<int>(names[next].size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_double(stmt, 3, percent);
+            ok = check(db, sqlite3_step(stmt), insert);
+            sqlite3_reset(stmt);
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (ok && next != names.size()) {
+        std::cerr << "makedb: " << freqPath << " covers " << next << " of the " << names.size()
+                  << " names of " << listPath << '\n';
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::cerr << "usage: makedb OUTPUT SCHEMA MALE_FIRST FEMALE_FIRST LAST\n";
+    if (argc != 6 && argc != 9) {
+        std::cerr << "usage: makedb OUTPUT SCHEMA MALE_FIRST FEMALE_FIRST LAST"
+                     " [MALE_FREQ FEMALE_FREQ LAST_FREQ]\n";
         return 2;
     }
     const std::string output = argv[1];
@@ -148,6 +213,10 @@ int main(int argc, char** argv)
         && fill(db, "insert into system_mfirstname (Mfirst) values (?)", argv[3])
         && fill(db, "insert into system_ffirstname (Ffirst) values (?)", argv[4])
         && fill(db, "insert into system_lastname ([Last]) values (?)", argv[5])
+        && (argc == 6
+            || (fillFigures(db, "male", argv[3], argv[6])
+                && fillFigures(db, "female", argv[4], argv[7])
+                && fillFigures(db, "last", argv[5], argv[8])))
         // Last: made from the lists as they are shipped.
         && preparePanes(db)
         && check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit");

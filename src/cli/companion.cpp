@@ -1,5 +1,7 @@
 #include "cli/companion.h"
 
+#include "cli/censusweights.h"
+
 #include "base/clock.h"
 #include "base/failure.h"
 #include "base/programfiles.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -31,6 +34,8 @@
 #include <optional>
 #include <utility>
 #include <variant>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +109,12 @@ Options:
                        names (default: the time of day)
   --unique             no two names alike (first and last name as printed);
                        refused when the list makes fewer than COUNT
+  --weighted           draw the names as often as people bear them, by the
+                       1990 US census frequencies that come with the
+                       built-in list (Smith in about 1.006% of the names);
+                       not for your own list, which has none, and not with
+                       --unique, whose names are drawn evenly: both are
+                       refused
   --shard I/N          make only part I of N of the run: with the same seed,
                        parts 1 to N one after another are the whole run
   --threads N          make the names on N threads (default: every core);
@@ -141,8 +152,14 @@ Options:
                        a ', so that a spreadsheet program keeps it as text
   -o, --output FILE    write to FILE instead of standard output ('-'); an
                        existing FILE is replaced only once the new one is
-                       complete
+                       complete. On a terminal a line on standard error
+                       shows the progress (names, rate, time left)
+  --quiet              no progress line
   --database FILE      the names database
+
+The same options and --seed make the same bytes in every release: output
+changes only with a new option you add or a new edition of the built-in
+lists, and never silently.
 )"},
     {u"names"_s, R"(Usage: quillane-cli names first|last [OPTIONS]
 
@@ -233,6 +250,59 @@ Format formatOfFile(const QString& path)
     return RowFormat::Text;
 }
 
+// The progress of a run written to a file, on one line of the terminal,
+// written over in place a few times a second: names so far, rate and time
+// left. The line goes once the run ends, however it ends.
+class ProgressLine {
+public:
+    ProgressLine(std::FILE* terminal, std::int64_t rows)
+        : m_terminal(terminal)
+        , m_rows(rows)
+        , m_report([this](std::int64_t written) { show(written); })
+    {
+    }
+
+    ~ProgressLine()
+    {
+        if (m_shown) {
+            std::fputs("\r\x1b[2K", m_terminal);
+            std::fflush(m_terminal);
+        }
+    }
+
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void show(std::int64_t written)
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_shown && written < m_rows && now - m_shownAt < std::chrono::milliseconds(100))
+            return;
+        m_shown = true;
+        m_shownAt = now;
+        const double seconds = std::chrono::duration<double>(now - m_start).count();
+        const double rate = seconds > 0 ? double(written) / seconds : 0;
+        const auto left = std::int64_t(rate > 0 ? double(m_rows - written) / rate + 0.5 : 0);
+        const QString line = u"\r%1 of %2 names, %3 names/s, %4:%5 left\x1b[K"_s.arg(written)
+                                 .arg(m_rows)
+                                 .arg(std::int64_t(rate))
+                                 .arg(left / 60)
+                                 .arg(left % 60, 2, 10, QChar(u'0'));
+        std::fputs(qUtf8Printable(line), m_terminal);
+        std::fflush(m_terminal);
+    }
+
+    std::FILE* m_terminal;
+    std::int64_t m_rows;
+    Clock::time_point m_start = Clock::now();
+    Clock::time_point m_shownAt;
+    bool m_shown = false;
+    StreamProgress m_report;
+};
+
 // What the generate command was asked to do.
 struct GenerateRequest {
     ListChoice list;
@@ -242,6 +312,8 @@ struct GenerateRequest {
     RowOptions rows;
     int threads = 0; // every core
     QString output;  // empty: standard output
+    bool weighted = false;
+    bool quiet = false;
 };
 
 class Command {
@@ -249,12 +321,13 @@ public:
     // An empty database means the program's default, chosen only once the
     // command line asks for a command to run.
     Command(QString name, const QStringList& arguments, QString database, QString programFolder,
-            std::FILE* out)
+            std::FILE* out, std::FILE* err)
         : m_name(std::move(name))
         , m_arguments(arguments)
         , m_database(std::move(database))
         , m_programFolder(std::move(programFolder))
         , m_out(out)
+        , m_err(err)
     {
     }
 
@@ -403,6 +476,7 @@ private:
     QString m_database;
     QString m_programFolder;
     std::FILE* m_out;
+    std::FILE* m_err;
     QCommandLineParser m_parser;
 };
 
@@ -427,6 +501,15 @@ GenerateRequest Command::readGenerate()
     request.run.count = *whole;
     request.run.unique = m_parser.isSet(u"unique"_s);
     request.list = choice(true);
+    request.weighted = m_parser.isSet(u"weighted"_s);
+    request.quiet = m_parser.isSet(u"quiet"_s);
+    if (request.weighted && request.list.user)
+        usage(u"--weighted draws by the census frequencies of the built-in list; your own list "
+              u"has none."_s,
+              m_name);
+    if (request.weighted && request.run.unique)
+        usage(u"--weighted and --unique do not go together: distinct names are drawn evenly."_s,
+              m_name);
 
     if (m_parser.isSet(u"seed"_s)) {
         bool ok = false;
@@ -543,6 +626,8 @@ int Command::generate()
                 genderOption(),
                 {u"seed"_s, {}, u"N"_s},
                 {u"unique"_s, {}},
+                {u"weighted"_s, {}},
+                {u"quiet"_s, {}},
                 {u"shard"_s, {}, u"I/N"_s},
                 {u"threads"_s, {}, u"N"_s},
                 {u"format"_s, {}, u"FORMAT"_s},
@@ -565,7 +650,12 @@ int Command::generate()
         random.seed(*request.seed);
     else
         random.seedFromTimeOfDay(SystemClock().secondsSinceMidnight());
-    const NameRun run(lists.firstPane().names(), lists.lastPane().names(), random, request.run);
+    const std::optional<RunWeights> weights =
+        request.weighted ? std::optional(censusWeights(
+            m_database, request.list, lists.firstPane().names(), lists.lastPane().names()))
+                         : std::nullopt;
+    const NameRun run(lists.firstPane().names(), lists.lastPane().names(), random, request.run,
+                      weights ? &*weights : nullptr);
     RowOptions rows = request.rows;
     if (request.list.builtIn
         && std::ranges::find(rows.columns, Column::Gender) != rows.columns.end())
@@ -586,6 +676,9 @@ int Command::generate()
             return Companion::Done;
         }
         const std::unique_ptr<SafeFile> file = openResultsFile(request.output, m_database);
+        std::optional<ProgressLine> progress;
+        if (!request.quiet && isatty(fileno(m_err)))
+            progress.emplace(m_err, run.rows().size());
         writeRows(run, format, rows, request.threads,
                   [&file](QByteArrayView bytes) { file->write(bytes); });
         file->commit();
@@ -749,7 +842,7 @@ int run(const QStringList& arguments, const QString& programFolder, std::FILE* o
         // --help before a command asks for that command's help.
         return Command(command.first(),
                        command.mid(1) + (help ? QStringList{u"--help"_s} : QStringList{}),
-                       database.value_or(QString()), programFolder, out)
+                       database.value_or(QString()), programFolder, out, err)
             .run();
     } catch (const UsageProblem& problem) {
         // One line, the way to the help included.

@@ -107,14 +107,19 @@ QStringList distinctNames(const QStringList& pane)
 } // namespace
 
 NameRun::NameRun(const QStringList& firstPane, const QStringList& lastPane,
-                 const RandomSource& start, const RunOptions& options)
+                 const RandomSource& start, const RunOptions& options, const RunWeights* weights)
     : m_options(options)
     , m_rows(shardRows(options.count, options.shard, options.shards, options.shardUnit))
     , m_firstNames(options.unique ? distinctNames(firstPane) : tidiedPane(firstPane))
     , m_lastNames(options.unique ? distinctNames(lastPane) : tidiedPane(lastPane))
     , m_start(start)
     , m_permutation(std::uint64_t(m_firstNames.size()) * std::uint64_t(m_lastNames.size()), start)
+    , m_weighted(weights != nullptr && !options.unique)
 {
+    if (m_weighted) {
+        m_firstTable = AliasTable(weights->first);
+        m_lastTable = AliasTable(weights->last);
+    }
     if (options.unique && std::uint64_t(options.count) > m_permutation.size())
         throw Failure(u"These lists make %1 different names: ask for at most %1, not %2."_s
                           .arg(m_permutation.size())
@@ -134,6 +139,13 @@ void NameRun::pairs(std::int64_t firstRow, std::span<NamePair> out) const
     }
     RandomSource random = m_start;
     random.jump(2 * std::uint64_t(firstRow));
+    if (m_weighted) {
+        for (NamePair& pair : out) {
+            const std::uint32_t last = m_lastTable.draw(random.nextBits());
+            pair = {m_firstTable.draw(random.nextBits()), last};
+        }
+        return;
+    }
     const int firstCount = int(m_firstNames.size());
     for (NamePair& pair : out)
         pair = drawPositions(random, firstCount, int(lastCount));

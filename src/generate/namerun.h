@@ -11,6 +11,7 @@
 
 #include "generate/generation.h"
 #include "generate/randomsource.h"
+#include "generate/weighting.h"
 
 #include <QStringList>
 
@@ -69,6 +70,15 @@ struct RunOptions {
     std::int64_t shardUnit = 1;
 };
 
+// Names drawn as often as people bear them, instead of every pane item
+// alike: a share of people for each item of each pane, in its order. An
+// item that stands twice is drawn by both its shares, as a name that stands
+// twice in a pane is drawn twice as often.
+struct RunWeights {
+    PaneShares first;
+    PaneShares last;
+};
+
 // What a run draws from and which pair each of its rows gets. Independent
 // draws pick pane positions as the window's generation does, from the
 // random source as it stands at the start; distinct pairs are numbered over
@@ -76,9 +86,11 @@ struct RunOptions {
 class NameRun {
 public:
     // Throws Failure when distinct pairs are asked for and the lists make
-    // fewer than the count. The panes must not be empty.
+    // fewer than the count. The panes must not be empty. With weights, each
+    // name is one draw of its pane's alias table, the last name first: two
+    // draws a row, as without them. Distinct pairs are not drawn by weight.
     NameRun(const QStringList& firstPane, const QStringList& lastPane, const RandomSource& start,
-            const RunOptions& options);
+            const RunOptions& options, const RunWeights* weights = nullptr);
 
     // The tidied names that pairs index.
     const QStringList& firstNames() const { return m_firstNames; }
@@ -100,4 +112,7 @@ private:
     QStringList m_lastNames;
     RandomSource m_start;
     PairPermutation m_permutation;
+    bool m_weighted = false;
+    AliasTable m_firstTable;
+    AliasTable m_lastTable;
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,7 +125,27 @@ private:
     std::exception_ptr m_failure;
 };
 
+// The report of the StreamProgress that lives, if any.
+StreamProgress::Report* activeProgress = nullptr;
+
+// The rows of the shard written once block b has reached the sink.
+void reportWritten(const NameRun& run, std::int64_t block)
+{
+    if (activeProgress)
+        (*activeProgress)(std::min(run.rows().size(), (block + 1) * BlockRows));
+}
+
 } // namespace
+
+StreamProgress::StreamProgress(Report report)
+{
+    activeProgress = new Report(std::move(report));
+}
+
+StreamProgress::~StreamProgress()
+{
+    delete std::exchange(activeProgress, nullptr);
+}
 
 int threadsFor(int asked)
 {
@@ -144,6 +165,7 @@ void streamRows(const NameRun& run, const RowFormatter& formatter, int threads,
         for (std::int64_t block = 0; block < blocks.count(); ++block) {
             blocks.format(block, pairs, bytes);
             sink(QByteArrayView(bytes));
+            reportWritten(run, block);
         }
         return;
     }
@@ -163,6 +185,8 @@ void streamRows(const NameRun& run, const RowFormatter& formatter, int threads,
     } join{blocks, makers};
     for (int i = 0; i < workers; ++i)
         makers.emplace_back([&blocks] { blocks.make(); });
-    for (std::int64_t block = 0; block < blocks.count(); ++block)
+    for (std::int64_t block = 0; block < blocks.count(); ++block) {
         blocks.write(block, sink);
+        reportWritten(run, block);
+    }
 }

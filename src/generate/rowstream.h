@@ -30,6 +30,19 @@ public:
 // The number of threads to use when asked for threads: every core for 0.
 int threadsFor(int asked);
 
+// While one lives, every stream reports how many of its shard's rows have
+// reached its sink, after each block, on the thread that calls the sink: a
+// progress display for one stream at a time, without a parameter threaded
+// through every writer.
+class StreamProgress {
+public:
+    using Report = std::function<void(std::int64_t rowsWritten)>;
+    explicit StreamProgress(Report report);
+    ~StreamProgress();
+    StreamProgress(const StreamProgress&) = delete;
+    StreamProgress& operator=(const StreamProgress&) = delete;
+};
+
 // Makes the rows of the run's shard and hands their bytes to sink in row
 // order, a block at a time, on threads threads (every core for 0).
 void streamRows(const NameRun& run, const RowFormatter& formatter, int threads,
