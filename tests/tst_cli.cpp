@@ -644,7 +644,7 @@ private Q_SLOTS:
         insertRows(db, u"user_firstname"_s, u"firstname"_s,
                    {u"ann"_s, u"o\"hara"_s, u"zo\u00eb"_s, u"bob"_s});
         insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"smith"_s, u"x,y"_s, u"m\u00fcller"_s});
-        const Run made = run(QStringList{u"generate"_s} + options);
+        const CliRun made = run(QStringList{u"generate"_s} + options);
         QCOMPARE(made.status, 0);
         QCOMPARE(QCryptographicHash::hash(made.out, QCryptographicHash::Sha256).toHex(), sha256);
     }
