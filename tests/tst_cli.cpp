@@ -127,7 +127,18 @@ class TestCli : public QObject {
                 return argument.startsWith(u"--database");
             }))
             arguments.insert(1, u"--database=%1"_s.arg(db));
-        process.start(Cli, arguments);
+        // An argument written $'...' is made by bash: bytes that are not UTF-8 among them.
+        QString script = u"exec \"$0\""_s;
+        QStringList passed;
+        for (const QString& argument : std::as_const(arguments)) {
+            const bool made = argument.startsWith(u"$'");
+            passed += made ? QStringList() : QStringList{argument};
+            script += u' ' + (made ? argument : u"\"${%1}\""_s.arg(passed.size()));
+        }
+        if (passed.size() < arguments.size())
+            process.start(u"bash"_s, QStringList{u"-c"_s, script, Cli} + passed);
+        else
+            process.start(Cli, arguments);
         process.waitForFinished(60000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(), process.readAllStandardError()};
@@ -227,8 +238,10 @@ private Q_SLOTS:
         row("control character", "add last Lee Evil\nInjected", 1,
             "The name \"Evil\\nInjected\" holds a control character and was not stored.");
         row("import last %1/good.txt %1/names.mdb", 1,
-            "The file %1/names.mdb is not text: it holds control characters. Nothing of it was "
+            "The file %1/names.mdb is not text: line 1 holds a NUL character. Nothing of it was "
             "stored.");
+        row("add last Lee $'M\\xfcller'", 1,
+            "The name \"M\\xfcller\" is not UTF-8 text: nothing was changed.");
         row("delete last SMITH Quillonne", 1,
             "\"Quillonne\" is not in the list: nothing was deleted.");
         row("import first %1/none.txt", 1, "File not found: %1/none.txt");

@@ -5,6 +5,6 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return Companion::run(QCoreApplication::arguments(), QCoreApplication::applicationDirPath(),
+    return Companion::run(Companion::arguments(argc, argv), QCoreApplication::applicationDirPath(),
                           stdout, stderr);
 }
