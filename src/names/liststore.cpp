@@ -79,9 +79,13 @@ QString visible(const QString& text)
 // or one with a lone surrogate, which is no character and no encoding writes.
 void requireStorable(const QString& text, qsizetype length)
 {
-    if (length > NameSplitter::MaxNameLength)
+    if (length > NameSplitter::MaxNameLength) {
+        // Whole characters: never half of a surrogate pair.
+        const qsizetype quoted =
+            QuotedLength - (text.size() > QuotedLength && text[QuotedLength - 1].isHighSurrogate());
         throw Failure(u"The name \"%1...\" is longer than %2 characters and was not stored."_s.arg(
-            visible(text.left(QuotedLength)), QString::number(NameSplitter::MaxNameLength)));
+            visible(text.left(quoted)), QString::number(NameSplitter::MaxNameLength)));
+    }
     if (std::any_of(text.begin(), text.end(), isControl))
         throw Failure(
             u"The name \"%1\" holds a control character and was not stored."_s.arg(visible(text)));

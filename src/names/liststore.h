@@ -64,7 +64,8 @@ public:
     // Appends the names of the file's next piece; false once the end is
     // reached (the file's last name may come with that call).
     bool readNames(std::vector<NameSplitter::Name>& names);
-    // False once the file has shown that it is not text, and the report.
+    // False once the file has shown that it is not text; the report then
+    // names the file and the line that shows it.
     bool isText() const;
     QString notTextReport() const;
     // Inserts one name; one that no list stores is refused, as a typed one.
