@@ -46,7 +46,6 @@ struct ListRows : ResultRows {
 };
 
 const Names AnnBob{{u"Ann"_s, u"Lee"_s}, {u"Bob"_s, u"Stone"_s}};
-const Names Foreign{{u"Zoë"_s, u"Łukasiewicz"_s}, {u"山田"_s, u"太郎"_s}};
 
 // The rows kept as indices into one table of first names and one of last
 // names, as a run makes them.
@@ -717,15 +716,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");     // the cells read back, or the report's start
 
         const auto two = OutputChoice::SpreadsheetTwoCells, one = OutputChoice::SpreadsheetOneCell;
-        // Names that look like a number, a truth value and formulas stay text.
-        const Names rows{{u"Ann"_s, u"Lee"_s}, {u"007"_s, u"TRUE"_s}, {u"=1+2"_s, u"1e5"_s}};
+        // Names that look like a number, a truth value and formulas stay
+        // text; names past ASCII are written as UTF-8.
+        const Names rows{{u"Zoë"_s, u"山田"_s}, {u"007"_s, u"TRUE"_s}, {u"=1+2"_s, u"1e5"_s}};
         const QString cache = u"cache"_s;
         QTest::newRow("2 cells") << two << rows << cache << true << 0
-                                 << u"A1 Ann,B1 Lee,A2 007,B2 TRUE,A3 =1+2,B3 1e5"_s;
+                                 << u"A1 Zoë,B1 山田,A2 007,B2 TRUE,A3 =1+2,B3 1e5"_s;
         QTest::newRow("1 cell") << one << rows << cache << true << 0
-                                << u"A1 Ann Lee,A2 007 TRUE,A3 =1+2 1e5"_s;
-        QTest::newRow("1 cell: UTF-8")
-            << one << Foreign << cache << true << 0 << u"A1 Zoë Łukasiewicz,A2 山田 太郎"_s;
+                                << u"A1 Zoë 山田,A2 007 TRUE,A3 =1+2 1e5"_s;
         QTest::newRow("no program for workbooks")
             << two << AnnBob << cache << false << 140 << u"There is no program"_s;
         QTest::newRow("no cache folder")
