@@ -22,15 +22,6 @@ class TestDatabase : public QObject {
     QTemporaryDir m_dir;
     const QString m_path = m_dir.filePath(u"names.mdb"_s);
 
-    // Every table's rows in storage order.
-    QStringList everything() const
-    {
-        QStringList all;
-        for (const QString& table : DatabaseTables)
-            all.append(tableColumn(m_path, table, u"*"_s).join(u','));
-        return all;
-    }
-
 private Q_SLOTS:
     // Small tables with mixed case, duplicates and a name with an apostrophe.
     void init()
@@ -122,12 +113,7 @@ private Q_SLOTS:
         NameLists lists(m_path);
         lists.firstPane().setNames({u"kept"_s});
         lists.lastPane().setNames({u"kept"_s});
-        QString failure;
-        try {
-            lists.RefreshLists(choice);
-        } catch (const Failure& f) {
-            failure = f.description();
-        }
+        const QString failure = failureOf([&] { lists.RefreshLists(choice); });
         if (release.joinable())
             release.join();
         QTEST(failure, "failure");
@@ -164,11 +150,11 @@ private Q_SLOTS:
         QFETCH(QString, rows);
         // The table a statement names: "insert into T ...", "delete from T ...".
         const QString table = QString::fromLatin1(sql).section(u' ', 2, 2);
-        QStringList expected = everything();
-        expected[DatabaseTables.indexOf(table)] = rows;
+        QList<QStringList> expected = allTables(m_path);
+        expected[DatabaseTables.indexOf(table)] = rows.split(u',', Qt::SkipEmptyParts);
         Connection c(m_path);
         name.isNull() ? c.execute(sql.constData()) : c.execute(sql.constData(), name);
-        QCOMPARE(everything(), expected);
+        QCOMPARE(allTables(m_path), expected);
     }
 
     // Only commit() keeps a transaction's work: a failure that unwinds through
@@ -189,7 +175,7 @@ private Q_SLOTS:
         Connection db(m_path);
         db.execute("create trigger refuse before insert on user_lastname when new.lastname = "
                    "'Bad' begin select raise(abort, 'no'); end");
-        try {
+        failureOf([&] {
             Connection::Transaction transaction(db);
             db.execute(Sql::InsertUserLastName, u"Ann"_s);
             db.execute(Sql::InsertUserLastName, u"Bo"_s);
@@ -201,8 +187,7 @@ private Q_SLOTS:
                 throw Failure(u"the caller's"_s);
             else
                 db.execute(Sql::InsertUserLastName, u"Bad"_s);
-        } catch (const Failure&) {
-        }
+        });
         QVERIFY(!db.inTransaction());
         QTEST(tableColumn(m_path, u"user_lastname"_s, u"*"_s).join(u','), "rows");
     }
@@ -255,24 +240,20 @@ private Q_SLOTS:
             {{.both = false, .female = true}, &Sql::BuiltInFirstNamesFemale}};
         for (const auto& gender : genders) {
             // The panes as shown, and as the queries give them; or the failure.
-            QString shown, queried = u"Fake|Fake"_s;
-            try {
+            QString shown, queried = prepared ? u"Fake|Fake"_s : QString();
+            const QString failed = failureOf([&] {
                 NameLists lists(m_path);
                 lists.RefreshLists(gender.first);
                 shown = lists.firstPane().names().join(u',') + u'|'
                         + lists.lastPane().names().join(u',');
-            } catch (const Failure& f) {
-                shown = f.description();
-            }
-            try {
+            });
+            const QString refused = failureOf([&] {
                 Connection db(m_path);
                 if (!prepared)
                     queried = db.queryNames(*gender.second).join(u',') + u'|'
                               + db.queryNames(Sql::BuiltInLastNames).join(u',');
-            } catch (const Failure& f) {
-                queried = f.description();
-            }
-            QCOMPARE(shown, queried);
+            });
+            QCOMPARE(shown + failed, queried + refused);
         }
     }
 

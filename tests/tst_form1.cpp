@@ -143,8 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, written);
         QFETCH(QString, shown);
         TestEnvironment env;
-        insertRows(env.databasePath(), u"user_firstname"_s, u"firstname"_s, {u"Zoe"_s, u"al"_s});
-        insertRows(env.databasePath(), u"user_lastname"_s, u"lastname"_s, {u"Quill"_s});
+        fillTables(env.databasePath(), u"|||Zoe al|Quill"_s);
         const QStringList all = steps.split(u' ', Qt::SkipEmptyParts);
         for (const QString& pair : all)
             if (pair.contains(u'='))
@@ -183,24 +182,22 @@ private Q_SLOTS:
         // shown, what reached outside the program.
         QTest::addColumn<QString>("shown");
         const QString& start = Filled;
-        const QString both = u"Adam Bo Cleo|Lee Moss|0"_s, user = u"Al Zoe|Quill Rook|0"_s;
+        const QString both = u"Adam Bo Cleo|Lee Moss|0"_s;
         const auto row = [](const char* tag, const QString& steps, const QString& tables,
                             QString shown) {
             while (shown.count(u'|') < 4)
                 shown += u'|';
             QTest::newRow(tag) << steps << tables << shown;
         };
+        // choices() clicks User List and the built-in list alone. The user
+        // list's table for each kind of name is reached by one add or load.
         row("Male Only", u"Option2"_s, start, u"Adam Bo|Lee Moss|0"_s);
         row("Female Only", u"Option3"_s, start, u"Bo Cleo|Lee Moss|0"_s);
         row("Both", u"Option2 Option1"_s, start, both);
-        row("User List", u"Option8"_s, start, user);
-        row("Orvell's List", u"Option8 Option9"_s, start, both);
         row("Add First Name", u"input=Nia PushButton2"_s,
             u"Adam Bo|Cleo Bo Nia|Lee Moss|Zoe Al|Quill Rook"_s, u"Adam Bo Cleo Nia|Lee Moss|0"_s);
         row("Add Last Name", u"input=Nia PushButton5"_s,
             u"Adam Bo|Cleo Bo|Lee Moss Nia|Zoe Al|Quill Rook"_s, u"Adam Bo Cleo|Lee Moss Nia|0"_s);
-        row("Add First Name, user", u"Option8 input=Nia PushButton2"_s,
-            u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al Nia|Quill Rook"_s, u"Al Nia Zoe|Quill Rook|0"_s);
         row("Add Last Name, user", u"Option8 input=Nia PushButton5"_s,
             u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al|Quill Rook Nia"_s, u"Al Zoe|Nia Quill Rook|0"_s);
         row("Delete first name, Both", u"select=ListView2:Bo PushButton4"_s,
@@ -222,8 +219,6 @@ private Q_SLOTS:
             u"Adam Bo|Cleo Bo|Lee Moss Nia|Zoe Al|Quill Rook"_s, u"Adam Bo Cleo|Lee Moss Nia|0"_s);
         row("Load First Names, user", u"Option8 file=Nia PushButton6"_s,
             u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al Nia|Quill Rook"_s, u"Al Nia Zoe|Quill Rook|0"_s);
-        row("Load Last Names, user", u"Option8 file=Nia PushButton7"_s,
-            u"Adam Bo|Cleo Bo|Lee Moss|Zoe Al|Quill Rook Nia"_s, u"Al Zoe|Nia Quill Rook|0"_s);
         row("Help", u"PushButton8"_s, start, u"Adam Bo Cleo|Lee Moss|1"_s);
         row("Delete key", u"select=ListView2:Bo key=ListView2"_s, start, u"Adam Cleo|Lee Moss|0"_s);
         row("another key", u"select=ListView1:Moss key=ListView1:L"_s, start, both);

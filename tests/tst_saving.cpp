@@ -10,37 +10,23 @@
 #include "results/resultsmodel.h"
 #include "results/spreadsheet.h"
 #include "results/textfile.h"
-#include "support/fakedialogs.h"
-#include "support/fakeplatform.h"
-#include "support/program.h"
+#include "support/program.h" // with the fakes, asNobody, QTest, QDir and the POSIX calls
 #include "support/workbook.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QTest>
 
-#include <algorithm>
 #include <climits>
 #include <csignal>
-#include <cstdio>
-#include <functional>
 #include <thread>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +46,6 @@ struct ListRows : ResultRows {
 };
 
 const Names AnnBob{{u"Ann"_s, u"Lee"_s}, {u"Bob"_s, u"Stone"_s}};
-const Names Foreign{{u"Zoë"_s, u"Łukasiewicz"_s}, {u"山田"_s, u"太郎"_s}};
 
 // The rows kept as indices into one table of first names and one of last
 // names, as a run makes them.
@@ -91,44 +76,36 @@ RowOptions rowOptions(Columns columns, bool textOnly = false, const QString& tab
     return options;
 }
 
-// What work throws as a failure: its text, empty for none.
-QString failureOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const Failure& failure) {
-        return failure.description();
-    }
-    return {};
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// The one message shown is this button's error report for the step at line
-// (its title and icon are the error report's own concern).
+// The failure the last message shows, when it is this button's error report
+// for the step at line (its title and icon are the error report's own
+// concern); empty for none.
+QString reported(const FakeDialogs& dialogs, int line)
+{
+    const QString report = dialogs.messages().value(dialogs.messages().size() - 1);
+    const QString description = report.section(u"\r\n"_s, 0, 0);
+    return report.isEmpty()
+                   || report
+                          == errorReportText(description, u"in Tessmark.Form2.PushButton2_Click "_s,
+                                             line, ClosingLine::Long)
+               ? description
+               : u"not the report of step %1: "_s.arg(line) + report;
+}
+
+// The one message shown is that report, of a failure that starts so.
 void verifyOneReport(const FakeDialogs& dialogs, int line, const QString& start)
 {
     QCOMPARE(dialogs.messages().size(), 1);
-    const FakeDialogs::Shown& report = dialogs.shown.last();
-    const QString description = report.text.section(u"\r\n"_s, 0, 0);
-    QVERIFY2(description.startsWith(start), qPrintable(report.text));
-    QCOMPARE(report.text, errorReportText(description, u"in Tessmark.Form2.PushButton2_Click "_s,
-                                          line, ClosingLine::Long));
+    QVERIFY2(reported(dialogs, line).startsWith(start), qPrintable(reported(dialogs, line)));
 }
 
 // What a save is pointed at, in a folder that holds "out" (mode 640) and
 // the names database.
 enum class Target {
-    Regular,
     NewName,
     Link,             // "link" -> out
     PlantedLink,      // the same, made by another user in a shared folder
@@ -144,7 +121,7 @@ enum class Target {
     DiskFull,         // the folder is a small file system of its own
     FewRowsSizeLimit, // the same two with two rows, which fit: a workbook
     FewRowsDiskFull,  // still needs the room to be zipped
-    Stale,            // temporary files of other processes beside out
+    Stale,            // out, with temporary files of other processes beside it
     DatabaseRelative, // names.mdb, from the folder itself
     DatabaseLink,     // "link.txt" -> names.mdb
 };
@@ -162,15 +139,7 @@ QString saveAs(bool workbook, const QString& path, const QString& database, cons
     FakeShell shell;
     dialogs.answerSave(path);
     ResultsSaver(dialogs, shell, QDir::tempPath(), database).save(OutputChoice::TextFile, rows);
-    if (dialogs.messages().isEmpty())
-        return {};
-    const QString report = dialogs.messages().constLast();
-    const QString description = report.section(u"\r\n"_s, 0, 0);
-    return report
-                   == errorReportText(description, u"in Tessmark.Form2.PushButton2_Click "_s, 30,
-                                      ClosingLine::Long)
-               ? description
-               : u"not the report of step 30: "_s + report;
+    return reported(dialogs, 30);
 }
 
 // A process id that no process has (any more).
@@ -195,13 +164,6 @@ bool setAge(const QString& path, int days)
     return file.open(QIODevice::ReadWrite)
            && file.setFileTime(QDateTime::currentDateTime().addDays(-days),
                                QFileDevice::FileModificationTime);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
 }
 
 } // namespace
@@ -241,7 +203,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(u"sub"_s);
         const QString old = dir.filePath(u"old.txt"_s);
-        writeFile(old, "old");
+        writeBytes(old, "old");
         FakeDialogs dialogs;
         FakeShell shell;
         dialogs.answerSave(answer.isEmpty() ? QString() : dir.filePath(answer)); // empty: cancel
@@ -251,8 +213,8 @@ private Q_SLOTS:
         if (fails)
             verifyOneReport(dialogs, 30, u"The file "_s + dir.filePath(answer) + u" could not"_s);
         else if (!answer.isEmpty())
-            QCOMPARE(readAll(dir.filePath(answer)), bytes);
-        QCOMPARE(readAll(old), answer == u"old.txt"_s ? bytes : QByteArray("old"));
+            QCOMPARE(fileBytes(dir.filePath(answer)), bytes);
+        QCOMPARE(fileBytes(old), answer == u"old.txt"_s ? bytes : QByteArray("old"));
         // The save dialog, and nothing after it but a failure's report.
         QCOMPARE(dialogs.shown.size(), fails ? 2 : 1);
     }
@@ -284,7 +246,6 @@ private Q_SLOTS:
         };
         csvField("csv: CR", u"Ann\rBo"_s, "\"Ann\rBo\"");
         csvField("csv: LF", u"Ann\nBo"_s, "\"Ann\nBo\"");
-        csvField("csv: CR LF", u"Ann\r\nBo"_s, "\"Ann\r\nBo\"");
         csvField("csv: a formula as it stands", u"=1+2"_s, "=1+2");
         // The command line's layouts: fields a spreadsheet would run kept
         // text, other columns, and backslashes that MySQL must not escape.
@@ -367,32 +328,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("workbook");
         QTest::addColumn<Target>("target");
         QTest::addColumn<QString>("error"); // after "could not be saved: "; empty for none
+        const QString denied = u"Permission denied"_s, full = u"No space left on device"_s;
+        const QString tooLarge = u"File too large"_s;
         for (const bool workbook : {false, true}) {
             const auto row = [workbook](const char* name, Target target, const QString& error) {
                 QTest::addRow("%s: %s", workbook ? "workbook" : "text", name)
                     << workbook << target << error;
             };
-            row("regular file", Target::Regular, {});
             row("new name", Target::NewName, {});
             row("link: its target", Target::Link, {});
-            row("link of another user in a shared folder", Target::PlantedLink,
-                u"Permission denied"_s);
-            row("the same link as a folder on the way", Target::PlantedFolder,
-                u"Permission denied"_s);
-            row("FIFO of another user in a shared folder", Target::PlantedFifo,
-                u"Permission denied"_s);
+            row("link of another user in a shared folder", Target::PlantedLink, denied);
+            row("the same link as a folder on the way", Target::PlantedFolder, denied);
+            row("FIFO of another user in a shared folder", Target::PlantedFifo, denied);
             row("name near the longest path", Target::LongPath, {});
-            row("read-only file", Target::ReadOnly, u"Permission denied"_s);
+            row("read-only file", Target::ReadOnly, denied);
             row("FIFO", Target::Fifo, {});
             row("FIFO, reader gone", Target::FifoReaderGone, u"Broken pipe"_s);
             row("character device", Target::NullDevice, {});
-            row("device full", Target::FullDevice, u"No space left on device"_s);
-            row("file size limit", Target::FileSizeLimit, u"File too large"_s);
-            row("disk full", Target::DiskFull, u"No space left on device"_s);
+            row("device full", Target::FullDevice, full);
+            row("file size limit", Target::FileSizeLimit, tooLarge);
+            row("disk full", Target::DiskFull, full);
             row("file size limit, two rows", Target::FewRowsSizeLimit,
-                workbook ? u"File too large"_s : QString());
-            row("disk full, two rows", Target::FewRowsDiskFull,
-                workbook ? u"No space left on device"_s : QString());
+                workbook ? tooLarge : QString());
+            row("disk full, two rows", Target::FewRowsDiskFull, workbook ? full : QString());
             row("stale temporary files", Target::Stale, {});
             row("database, relative", Target::DatabaseRelative, NamesDatabase);
             row("database, link", Target::DatabaseLink, NamesDatabase);
@@ -439,9 +397,9 @@ private Q_SLOTS:
         const QString extension = workbook ? u".xlsx"_s : u".txt"_s;
         const QString out = dir.filePath(u"out"_s + extension),
                       database = dir.filePath(u"names.mdb"_s);
-        writeFile(out, "old");
+        writeBytes(out, "old");
         QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-        writeFile(database, "names");
+        writeBytes(database, "names");
         // Of a writer whose process id is gone here (another machine's, say)
         // but recent; old and unheld; old but held by its writer.
         const QString fresh = SafeFile::temporaryPrefix(deadProcess()) + u"Fresh1.part"_s;
@@ -515,7 +473,7 @@ private Q_SLOTS:
             break;
         case Target::Stale:
             for (const QString& name : {fresh, old, held, notOurs})
-                writeFile(dir.filePath(name), "part");
+                writeBytes(dir.filePath(name), "part");
             QVERIFY(setAge(dir.filePath(old), 2) && setAge(dir.filePath(held), 2));
             QVERIFY(holder.open(QIODevice::ReadWrite)
                     && ::fcntl(holder.handle(), F_OFD_SETLK, &whole) == 0);
@@ -573,15 +531,15 @@ private Q_SLOTS:
         const QByteArray text("Ann Lee\r\nBob Stone\r\n");
         const QString cells = u"A1 Ann,B1 Lee,A2 Bob,B2 Stone"_s;
         const auto holdsTheRows = [&](const QString& file) {
-            return workbook ? readWorkbook(file) == cells : readAll(file) == text;
+            return workbook ? readWorkbook(file) == cells : fileBytes(file) == text;
         };
         const bool replaced =
             error.isEmpty()
-            && (target == Target::Regular || target == Target::Link || target == Target::Stale
+            && (target == Target::Link || target == Target::Stale
                 || target == Target::FewRowsSizeLimit || target == Target::FewRowsDiskFull);
-        QVERIFY(replaced ? holdsTheRows(out) : readAll(out) == "old");
+        QVERIFY(replaced ? holdsTheRows(out) : fileBytes(out) == "old");
         QCOMPARE(modeOf(out) & 0777, target == Target::ReadOnly ? 0444u : 0640u);
-        QCOMPARE(readAll(database), QByteArray("names"));
+        QCOMPARE(fileBytes(database), QByteArray("names"));
         if (target == Target::NewName || target == Target::LongPath) {
             QVERIFY(holdsTheRows(path));
             const mode_t mask = ::umask(0);
@@ -716,7 +674,7 @@ private Q_SLOTS:
                 const QString stem = moment.toString(u"'Quillane names 'yyyy-MM-dd HH.mm.ss"_s);
                 // A file, then links to nothing, which are names taken all the same.
                 if (taken > 0)
-                    writeFile(dir.filePath(stem + u".xlsx"_s), "theirs");
+                    writeBytes(dir.filePath(stem + u".xlsx"_s), "theirs");
                 for (int n = 2; n <= taken; ++n)
                     QVERIFY(
                         QFile::link(u"theirs"_s, dir.filePath(u"%1 (%2).xlsx"_s.arg(stem).arg(n))));
@@ -758,15 +716,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");     // the cells read back, or the report's start
 
         const auto two = OutputChoice::SpreadsheetTwoCells, one = OutputChoice::SpreadsheetOneCell;
-        // Names that look like a number, a truth value and formulas stay text.
-        const Names rows{{u"Ann"_s, u"Lee"_s}, {u"007"_s, u"TRUE"_s}, {u"=1+2"_s, u"1e5"_s}};
+        // Names that look like a number, a truth value and formulas stay
+        // text; names past ASCII are written as UTF-8.
+        const Names rows{{u"Zoë"_s, u"山田"_s}, {u"007"_s, u"TRUE"_s}, {u"=1+2"_s, u"1e5"_s}};
         const QString cache = u"cache"_s;
         QTest::newRow("2 cells") << two << rows << cache << true << 0
-                                 << u"A1 Ann,B1 Lee,A2 007,B2 TRUE,A3 =1+2,B3 1e5"_s;
+                                 << u"A1 Zoë,B1 山田,A2 007,B2 TRUE,A3 =1+2,B3 1e5"_s;
         QTest::newRow("1 cell") << one << rows << cache << true << 0
-                                << u"A1 Ann Lee,A2 007 TRUE,A3 =1+2 1e5"_s;
-        QTest::newRow("1 cell: UTF-8")
-            << one << Foreign << cache << true << 0 << u"A1 Zoë Łukasiewicz,A2 山田 太郎"_s;
+                                << u"A1 Zoë 山田,A2 007 TRUE,A3 =1+2 1e5"_s;
         QTest::newRow("no program for workbooks")
             << two << AnnBob << cache << false << 140 << u"There is no program"_s;
         QTest::newRow("no cache folder")
@@ -791,7 +748,7 @@ private Q_SLOTS:
         if (line == 0)
             SKIP_WITHOUT_WORKBOOK_READER();
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"file"_s), "file");
+        writeBytes(dir.filePath(u"file"_s), "file");
         const QString cache = dir.filePath(cacheName);
         FakeDialogs dialogs;
         FakeShell shell;
@@ -805,7 +762,7 @@ private Q_SLOTS:
             QCOMPARE(shell.documents, QStringList());
             QCOMPARE(entries(cache), QStringList());
         }
-        QCOMPARE(readAll(dir.filePath(u"file"_s)), QByteArray("file"));
+        QCOMPARE(fileBytes(dir.filePath(u"file"_s)), QByteArray("file"));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/environment.h"
+#include "base/failure.h"
 #include "base/settings.h"
 #include "generate/randomsource.h"
 #include "support/fakedialogs.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Points the settings store at a fresh temporary folder, so no test ever
@@ -80,4 +82,15 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// What work throws as a failure: its text, empty for none.
+inline QString failureOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    return {};
 }
