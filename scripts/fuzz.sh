@@ -13,7 +13,7 @@ clang++ -std=c++20 -g -O1 -fPIC \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -DQT_NO_CAST_FROM_ASCII -DQT_NO_KEYWORDS \
     -Isrc $(pkg-config --cflags Qt6Core) \
-    tests/fuzz/fuzz_namesplitter.cpp src/names/namesplitter.cpp \
+    tests/fuzz/fuzz_namesplitter.cpp src/names/namesplitter.cpp src/base/utf8.cpp \
     $(pkg-config --libs Qt6Core) \
     -o "$out/fuzz_namesplitter"
 

@@ -202,8 +202,10 @@ private Q_SLOTS:
         row("control character", "add last Lee Evil\nInjected", 1,
             "The name \"Evil\\nInjected\" holds a control character and was not stored.");
         row("import last %1/good.txt %1/names.mdb", 1,
-            "The file %1/names.mdb is not text: it holds control characters. Nothing of it was "
+            "The file %1/names.mdb is not text: line 1 holds a NUL character. Nothing of it was "
             "stored.");
+        row("add last Lee $'M\\xfcller'", 1,
+            "The name \"M\\xfcller\" is not UTF-8 text: nothing was changed.");
         row("delete last SMITH Quillonne", 1,
             "\"Quillonne\" is not in the list: nothing was deleted.");
         row("import first %1/none.txt", 1, "File not found: %1/none.txt");

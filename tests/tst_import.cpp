@@ -210,10 +210,13 @@ private Q_SLOTS:
         const auto refused = [&](const QString& text) {
             return errorReportText(text, at, 50, Long);
         };
-        const QStringList notText{errorReportText(
-            u"The file %1/0.txt is not text: it holds control characters. Nothing of it was "
-            u"stored."_s,
-            at, 40, Long)};
+        const auto notText = [&](const QString& problem) {
+            return QStringList{errorReportText(
+                u"The file %1/0.txt %2 Nothing of it was stored."_s.arg(u"%1"_s, problem), at, 40,
+                Long)};
+        };
+        const QString nul = u"is not text: line %1 holds a NUL character."_s;
+        const QString control = u"is not text: line %1 holds a control character."_s;
         row("LF only, no final line end", {"Ann\nBo\nCy"}, u"Ann|Bo|Cy"_s);
         row("CR only", {"Ann\rBo\rCy\r"}, u"Ann|Bo|Cy"_s);
         row("CR LF, final line end", {"Ann\r\nBo\r\nCy\r\n"}, u"Ann|Bo|Cy"_s);
@@ -222,19 +225,36 @@ private Q_SLOTS:
         row("O'Brien", {"O'Brien\n'''\n"}, u"OBrien"_s);
         row("byte-order mark", {"\xEF\xBB\xBFZo\xC3\xAB\nBo"}, u"Zoë|Bo"_s);
         row("UTF-16 with its mark", {QByteArray("\xFF\xFEZ\0o\0\xEB\0\n\0", 10)}, u"Zoë"_s);
-        // Not UTF-8: the code page such lists are saved in on Windows.
+        // UTF-16 and UTF-32: a unit that is no character refuses its name.
+        const auto lone = [&](const QString& name) {
+            return refused(u"The name \"%1\" holds a lone surrogate, which is not a character, and "
+                           u"was not stored."_s.arg(name));
+        };
+        row("UTF-16, lone surrogates", {QByteArray("\xFF\xFEZ\0\0\xD8\n\0B\0o\0\n\0C", 15)},
+            u"Bo"_s, {lone(u"Z\\ud800"_s), lone(u"\\udfff"_s)});
+        row("UTF-32, no character",
+            {QByteArray("\0\0\xFE\xFF\0\0\0Z\0\x11\0\0\0\0\0\n\0\0\0B\0\x01\xF6\0", 24)},
+            u"B\U0001F600"_s, {lone(u"Z\\udfff"_s)});
+        // Not UTF-8, anywhere: the code page such lists are saved in on Windows.
+        const QByteArray start = QByteArray("Ann\n").repeated(17000);
+        const QString anns = QStringList(17000, u"Ann"_s).join(u'|');
         row("Windows-1252", {"M\xFCller\n\x80uro\nZo\xEB"}, u"Müller|€uro|Zoë"_s);
+        row("Windows-1252 late", {start + "M\xFCller"}, anns + u"|Müller"_s);
         // A file that is not text is refused whole.
-        row("a NUL", {QByteArray("A\0nn\nBo", 7)}, u""_s, notText);
-        row("an escape", {"Ann\n\x1B[2J\nBo"}, u""_s, notText);
+        row("a NUL", {QByteArray("A\0nn\nBo", 7)}, u""_s, notText(nul.arg(1)));
+        row("an escape", {"Ann\n\x1B[2J\nBo"}, u""_s, notText(control.arg(2)));
+        row("UTF-8's mark, then Windows-1252",
+            {"\xEF\xBB\xBF"
+             "Ann\r\nM\xFCller"},
+            u""_s,
+            notText(u"is not text: it starts with the byte-order mark of UTF-8, but line 2 holds "
+                    u"bytes that are not UTF-8."_s));
         QByteArray noise(2 << 20, Qt::Uninitialized);
         QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-        row("random bytes", {noise}, u""_s, notText);
+        row("random bytes", {noise}, u""_s, notText(control.arg(1)));
         // A control character in one name, past the start of the file, or a
         // tab: that name is refused, with the character written out.
-        const QByteArray start = QByteArray("Ann\n").repeated(17000);
-        row("a control character later", {start + "Es\x1B[2Jc\nBo"},
-            (QStringList(17000, u"Ann"_s) << u"Bo"_s).join(u'|'),
+        row("a control character later", {start + "Es\x1B[2Jc\nBo"}, anns + u"|Bo"_s,
             {refused(u"The name \"Es\\u001b[2Jc\" holds a control character and was not "
                      u"stored."_s)});
         row("a tab", {"Ann\tLee\nBo"}, u"Bo"_s,
@@ -260,17 +280,17 @@ private Q_SLOTS:
         row("CR LF across reads", {pad + "Ann\r\nBo"}, pads + u"|Ann|Bo"_s);
         row("3 bytes across reads", {pad + "Zo\u20AC\n"}, pads + u"|Zo\u20AC"_s);
         row("4 bytes across reads", {pad + "Zo\U0001F600\n"}, pads + u"|Zo\U0001F600"_s);
-        row("a character cut by the end", {"Ann\nZo\xC3"}, u"Ann|Zo\uFFFD"_s);
-        row("nothing but a cut character", {"\xC3"}, u"\uFFFD"_s);
-        row("a NUL past the start", {start + QByteArray("B\0o\n", 4)},
-            (QStringList(17000, u"Ann"_s) << u"Bo"_s).join(u'|'));
+        row("a character cut by the end", {"Ann\nZo\xC3"}, u"Ann|ZoÃ"_s);
+        row("nothing but a cut character", {"\xC3"}, u"Ã"_s);
+        row("a NUL past the first read", {pad + QByteArray("Ann\nB\0o\n", 8)}, u""_s,
+            notText(nul.arg(1051)));
         // A read that fails ends the file: the names read before it stay,
         // the one it cut is not stored.
         const QStringList unread{errorReportText(
             u"The file %1/0.txt could not be read to its end: Input/output error"_s, at, 40, Long)};
         row("a read error at the start", {"Ann\nBo\n"}, u""_s, unread, {}, 1);
-        row("a read error mid-file", {pad + "Ann\nBo\nCy"}, pads + u"|Ann"_s, unread, {}, 2);
-        row("a read error cutting a name", {pad + "Annabel\nBo"}, pads, unread, {}, 2);
+        row("a read error mid-file", {pad + "Ann\nBo\nCy"}, pads + u"|Ann"_s, unread, {}, 6);
+        row("a read error cutting a name", {pad + "Annabel\nBo"}, pads, unread, {}, 6);
         // 255 characters (UTF-16 code units) at most, however many bytes.
         const auto longest = [&](const QString& name) {
             return refused(u"The name \"%1...\" is longer than 255 characters and was not "

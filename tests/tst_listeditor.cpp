@@ -145,7 +145,7 @@ private Q_SLOTS:
             QTest::newRow(tag) << typed << choice << stored << failure << joined;
         };
         row("255 code units in 128 characters", {a127}, u"Old|"_s + a127);
-        row("256 code units", {u"Ann"_s, a127 + u'b'}, u"Old"_s, tooLong(a127));
+        row("256 code units", {u"Ann"_s, a127 + u'b'}, u"Old"_s, tooLong(a127.left(39)));
         row("255 once the apostrophes go", {x254 + u"'y'"_s}, u"Old|"_s + x254 + u'y');
         row("a CR", {u"Ann"_s, u"Ann\rLee"_s}, u"Old"_s,
             u"The name \"Ann\\rLee\" holds a control character and was not stored."_s);

@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "base/programfiles.h"
 #include "base/safefile.h"
+#include "base/utf8.h"
 #include "generate/generation.h"
 #include "generate/namerun.h"
 #include "generate/randomsource.h"
@@ -208,10 +209,11 @@ Options:
 
 Adds the names of text files to a list as the window's "Load ... From File"
 buttons do: one name per line, in UTF-8 (or UTF-16 or UTF-32 with a
-byte-order mark; a file that is not UTF-8 is read as Windows-1252),
-apostrophes removed, empty lines skipped. A name longer than 255 characters
-or with a control character is refused, and so is a file that is not text;
-then, or on any other failure, nothing of any file is imported.
+byte-order mark; a file that is not valid UTF-8 throughout is read as
+Windows-1252), apostrophes removed, empty lines skipped. A name longer than
+255 characters or with a control character is refused, and so is a file
+that is not text (a NUL anywhere, for one); then, or on any other failure,
+nothing of any file is imported.
 
 Options:
   --list builtin|user  the built-in list (default) or your own
@@ -396,6 +398,23 @@ private:
         const NamesDatabaseFile file(m_programFolder, m_database);
         m_database = changes ? file.forWriting() : file.forReading();
         return true;
+    }
+
+    // The names after the list's word. One that is not UTF-8 would be stored
+    // with U+FFFD for what the user meant: it is refused, its bytes shown.
+    QStringList typedNames() const
+    {
+        const QStringList typed = m_parser.positionalArguments().mid(1);
+        for (const QString& name : typed) {
+            if (name.isValidUtf16())
+                continue;
+            QString shown;
+            for (const QChar c : name)
+                shown += c.isLowSurrogate() ? u"\\x%1"_s.arg(c.unicode() & 0xFF, 2, 16, QChar(u'0'))
+                                            : QString(c);
+            throw Failure(u"The name \"%1\" is not UTF-8 text: nothing was changed."_s.arg(shown));
+        }
+        return typed;
     }
 
     ListKind kind() const
@@ -712,7 +731,7 @@ int Command::add()
         return Companion::Done;
     const ListKind which = kind();
     const ListChoice list = choice(false);
-    const QStringList typed = m_parser.positionalArguments().mid(1);
+    const QStringList typed = typedNames();
     std::optional<Connection> connection;
     addNames([&]() -> Connection& { return connection.emplace(m_database); }, which, list, typed,
              BlankNames::Refuse);
@@ -727,9 +746,9 @@ int Command::remove()
     const ListChoice list = choice(true);
     if (list.user)
         usage(u"Your own list is emptied as a whole: use 'quillane-cli clear'."_s, m_name);
-    const QStringList names = m_parser.positionalArguments().mid(1);
+    const QStringList typed = typedNames();
     std::optional<Connection> connection;
-    deleteNames([&]() -> Connection& { return connection.emplace(m_database); }, which, list, names,
+    deleteNames([&]() -> Connection& { return connection.emplace(m_database); }, which, list, typed,
                 AbsentNames::Refuse);
     return Companion::Done;
 }
@@ -782,6 +801,14 @@ int Command::import()
 } // namespace
 
 namespace Companion {
+
+QStringList arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int at = 0; at < argc; ++at)
+        arguments += fromUtf8KeepingBytes(argv[at]);
+    return arguments;
+}
 
 int run(const QStringList& arguments, const QString& programFolder, std::FILE* out, std::FILE* err)
 {

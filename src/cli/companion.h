@@ -26,4 +26,10 @@ inline constexpr int UsageError = 2;
 // exit status.
 int run(const QStringList& arguments, const QString& programFolder, std::FILE* out, std::FILE* err);
 
+// The command line as run() takes it. Unlike Qt's own reading, which turns
+// every byte that is not UTF-8 into U+FFFD, an argument keeps such bytes
+// (see fromUtf8KeepingBytes), so that a name is refused rather than stored
+// with a character the user never typed.
+QStringList arguments(int argc, char** argv);
+
 } // namespace Companion

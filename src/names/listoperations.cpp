@@ -177,6 +177,13 @@ void importNameFile(const ConnectionSource& connect, const QString& path, ListKi
         return;
     if (!insert)
         return;
+    // The whole file decides how it is read, before anything of it is stored.
+    if (!attempt(ImportStep::Read, [&] { import->survey(); }))
+        return;
+    if (!import->isText()) {
+        report(ImportStep::Read, ImportCulprit::File, import->notTextReport());
+        return;
+    }
     // One commit for the whole file: a statement that fails changes nothing
     // and the names before it stay, and a million names take seconds.
     if (!attempt(ImportStep::Begin, [&] { import->begin(); }))
@@ -192,9 +199,7 @@ void importNameFile(const ConnectionSource& connect, const QString& path, ListKi
             && !connection->inTransaction())
             return;
         if (!import->isText()) {
-            end(ImportStep::Read, ImportCulprit::File,
-                u"The file %1 is not text: it holds control characters. Nothing of it was "
-                "stored."_s.arg(import->fileName()));
+            end(ImportStep::Read, ImportCulprit::File, import->notTextReport());
             return;
         }
         for (const NameSplitter::Name& name : names) {

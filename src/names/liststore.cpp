@@ -42,17 +42,34 @@ const char* insertTable(const char* insert)
     return "user_lastname";
 }
 
+// Half of a UTF-16 surrogate pair without the other half.
+bool isLoneSurrogate(QStringView text, qsizetype at)
+{
+    const QChar c = text[at];
+    if (c.isHighSurrogate())
+        return at + 1 == text.size() || !text[at + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (at == 0 || !text[at - 1].isHighSurrogate());
+}
+
 // Throws the report for a name that no list stores: one longer than a list
-// holds, or one with a control character (a line break, a tab, an escape),
-// which would break every line, file and terminal the name reaches later.
+// holds, one with a control character (a line break, a tab, an escape),
+// which would break every line, file and terminal the name reaches later,
+// or one with a lone surrogate, which is no character and no encoding writes.
 void requireStorable(const QString& text, qsizetype length)
 {
-    if (length > NameSplitter::MaxNameLength)
+    if (length > NameSplitter::MaxNameLength) {
+        // Whole characters: never half of a surrogate pair.
+        const qsizetype quoted =
+            QuotedLength - (text.size() > QuotedLength && text[QuotedLength - 1].isHighSurrogate());
         throw Failure(u"The name \"%1...\" is longer than %2 characters and was not stored."_s.arg(
-            visibleName(text.left(QuotedLength)), QString::number(NameSplitter::MaxNameLength)));
+            visibleName(text.left(quoted)), QString::number(NameSplitter::MaxNameLength)));
+    }
     if (std::any_of(text.begin(), text.end(), isControlCharacter))
         throw Failure(u"The name \"%1\" holds a control character and was not stored."_s.arg(
             visibleName(text)));
+    if (!text.isValidUtf16())
+        throw Failure(u"The name \"%1\" holds a lone surrogate, which is not a character, and was "
+                      u"not stored."_s.arg(visibleName(text)));
 }
 
 // Only spaces make a reply blank: a tab or a no-break space is a character
@@ -67,14 +84,15 @@ bool isBlank(const QString& text)
 QString visibleName(const QString& text)
 {
     QString shown;
-    for (const QChar c : text) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
         if (c == u'\t')
             shown += u"\\t"_s;
         else if (c == u'\n')
             shown += u"\\n"_s;
         else if (c == u'\r')
             shown += u"\\r"_s;
-        else if (isControlCharacter(c))
+        else if (isControlCharacter(c) || isLoneSurrogate(text, at))
             shown += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
         else
             shown += c;
@@ -179,16 +197,38 @@ void NameFileImport::begin()
     }
 }
 
-bool NameFileImport::readNames(std::vector<NameSplitter::Name>& names)
+qint64 NameFileImport::readChunk()
 {
-    if (m_finished)
-        return false;
     if (m_buffer.isEmpty())
         m_buffer.resize(ReadChunkBytes);
     const qint64 got = m_file.read(m_buffer.data(), m_buffer.size());
     if (got < 0)
         throw Failure(u"The file %1 could not be read to its end: %2"_s.arg(fileName(),
                                                                             m_file.errorString()));
+    return got;
+}
+
+void NameFileImport::survey()
+{
+    while (!m_splitter.surveyed()) {
+        const qint64 got = readChunk();
+        if (got == 0)
+            break;
+        m_splitter.survey(QByteArrayView(m_buffer.constData(), got));
+    }
+    if (!m_file.seek(0))
+        throw Failure(u"The file %1 cannot be read: %2"_s.arg(fileName(), m_file.errorString()));
+    // Not text: read on to the line that shows it, storing nothing.
+    std::vector<NameSplitter::Name> none;
+    while (m_splitter.surveyed() && m_splitter.isText() && readNames(none)) {
+    }
+}
+
+bool NameFileImport::readNames(std::vector<NameSplitter::Name>& names)
+{
+    if (m_finished)
+        return false;
+    const qint64 got = readChunk();
     if (got == 0) {
         m_splitter.finish(names);
         m_finished = true;
@@ -206,6 +246,11 @@ QString NameFileImport::fileName() const
 bool NameFileImport::isText() const
 {
     return m_splitter.isText();
+}
+
+QString NameFileImport::notTextReport() const
+{
+    return u"The file %1 %2 Nothing of it was stored."_s.arg(fileName(), m_splitter.problem());
 }
 
 void NameFileImport::store(const NameSplitter::Name& name)

@@ -73,11 +73,16 @@ public:
     // Starts the transaction (or joins the open one) and prepares the insert. A start that fails
     // part way is undone: the table keeps its indexes.
     void begin();
+    // Reads the whole file once, to choose how it is read (see
+    // NameSplitter), and as far as needed again when it is not text.
+    void survey();
     // Appends the names of the file's next piece; false once the end is
     // reached (the file's last name may come with that call).
     bool readNames(std::vector<NameSplitter::Name>& names);
-    // False once the start of the file has shown that it is not text.
+    // False once the file has shown that it is not text; the report then
+    // names the file and the line that shows it.
     bool isText() const;
+    QString notTextReport() const;
     // Inserts one name; one that no list stores is refused, as a typed one.
     void store(const NameSplitter::Name& name);
     // The file's name as the user writes it.
@@ -90,6 +95,8 @@ public:
     void rollback();
 
 private:
+    qint64 readChunk();
+
     Connection& m_connection;
     QString m_path;
     QFile m_file;

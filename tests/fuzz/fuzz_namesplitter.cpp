@@ -2,8 +2,9 @@
 // run by scripts/fuzz.sh, outside the normal build and test run.
 //
 // For any bytes: no crash, every name is non-empty, holds no separator,
-// apostrophe or NUL, keeps at most MaxNameLength characters, and feeding the
-// bytes in two pieces at any point gives the same names as feeding them whole.
+// apostrophe or NUL, keeps at most MaxNameLength characters, and surveying
+// and feeding the bytes in two pieces at any point gives the same names as
+// taking them whole.
 #include "names/namesplitter.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<NameSplitter::Name> whole = NameSplitter::split(bytes);
     NameSplitter splitter;
     std::vector<NameSplitter::Name> pieces;
+    splitter.survey(bytes.first(cut));
+    splitter.survey(bytes.sliced(cut));
     splitter.feed(bytes.first(cut), pieces);
     splitter.feed(bytes.sliced(cut), pieces);
     splitter.finish(pieces);

@@ -33,7 +33,20 @@ inline CliRun runCli(const QStringList& arguments, const QProcessEnvironment& en
     process.setProcessEnvironment(environment);
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
-    process.start(program, arguments);
+    // An argument written $'...' is made by bash: bytes that are not UTF-8
+    // among them, which QProcess cannot pass.
+    QString script = QStringLiteral("exec \"$0\"");
+    QStringList passed;
+    for (const QString& argument : arguments) {
+        const bool made = argument.startsWith(u"$'");
+        passed += made ? QStringList() : QStringList{argument};
+        script += u' ' + (made ? argument : QStringLiteral("\"${%1}\"").arg(passed.size()));
+    }
+    if (passed.size() < arguments.size())
+        process.start(QStringLiteral("bash"),
+                      QStringList{QStringLiteral("-c"), script, program} + passed);
+    else
+        process.start(program, arguments);
     const bool ended =
         process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
     return {ended ? process.exitCode() : -1, process.readAllStandardOutput(),
