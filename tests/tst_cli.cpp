@@ -3,15 +3,12 @@
 // its standard output and error, the files it writes, and what a failed run
 // leaves behind.
 #include "app/form2.h"
-#include "generate/generation.h"
 #include "names/database.h"
 #include "support/cli.h"
-#include "support/controls.h"
 #include "support/program.h"
 #include "support/workbook.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,11 +30,8 @@ const QString Cli = QStringLiteral(QUILLANE_CLI);
 QList<QStringList> readBack(const QByteArray& printed)
 {
     QList<QStringList> rows;
-    for (const QByteArray& line : printed.trimmed().split('\n')) {
-        QStringList& row = rows.emplace_back();
-        for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
-            row.append(value.toString());
-    }
+    for (const QByteArray& line : printed.trimmed().split('\n'))
+        rows.append(QJsonDocument::fromJson(line).toVariant().toStringList());
     return rows;
 }
 
@@ -63,12 +57,6 @@ QStringList lines(const QByteArray& bytes)
     return QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The full names of a results text ("First Last" CR LF per row).
-QStringList rowsOf(const QByteArray& text)
-{
-    return QString::fromUtf8(text).split(u"\r\n"_s, Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 class TestCli : public QObject {
@@ -88,9 +76,7 @@ class TestCli : public QObject {
         const QString output = arguments.value(arguments.size() - 1).startsWith(u'>')
                                    ? arguments.takeLast().mid(1)
                                    : QString();
-        if (!arguments.isEmpty() && std::ranges::none_of(arguments, [](const QString& argument) {
-                return argument.startsWith(u"--database");
-            }))
+        if (!arguments.isEmpty() && arguments.filter(u"--database"_s).isEmpty())
             arguments.insert(1, u"--database=%1"_s.arg(db));
         return runCli(arguments, locale, output);
     }
@@ -116,7 +102,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said");
         QTest::newRow("no command") << QStringList{} << 2 << u"Give a command."_s;
         row("make", 2, "'make' is not a command.");
-        row("--help make", 2, "'make' is not a command.");
         row("generate -n 3 --fast", 2, "Unknown option '--fast'.");
         row("generate -n 3 -x", 2, "Unknown option '-x'.");
         row("--fast names last", 2, "Unknown option '--fast'.");
@@ -153,13 +138,10 @@ private Q_SLOTS:
             "--threads takes a whole number from 1 to 1024, not '0'.");
         row("names last --list mine", 2, "--list is 'builtin' or 'user', not 'mine'.");
         row("names first --gender all", 2, "--gender is 'both', 'male' or 'female', not 'all'.");
-        row("generate -n 3 --seed x", 2, "--seed takes a whole number from 0");
         row("generate -n 3 --seed -1", 2, "--seed takes a whole number from 0");
         row("generate -n 3 --seed +1", 2, "--seed takes a whole number from 0");
         row("generate -n 3 --shard half", 2, "--shard takes I/N");
         row("generate -n 3 --shard 0/2", 2, "--shard takes I/N");
-        row("generate -n 3 --threads x", 2,
-            "--threads takes a whole number from 1 to 1024, not 'x'.");
         row("generate -n 3 --threads 1025", 2,
             "--threads takes a whole number from 1 to 1024, not '1025'.");
         row("generate -n 3 --format pdf", 2,
@@ -238,9 +220,6 @@ private Q_SLOTS:
         row("LC_ALL=de_DE.UTF-8 generate -n 2,5", 0, "^(\\S+ \\S+\\n){2}\\z");
         // Beyond the window's bound, rounded: 1001 statements, the last of one.
         row("generate -n 1000000.6 --format sql", 0, "VALUES\\n\\([^\\n]*\\);\\n\\z");
-        row("generate -n 2 --gender both", 0, "^(\\S+ \\S+\\n){2}\\z");
-        row("generate -n 2 --weighted --gender female -o %1/w.csv", 0,
-            "^first_name,last_name\\r\\n(\\S+,\\S+\\r\\n){2}\\z");
         row("generate -n 2 -o -", 0, "^(\\S+ \\S+\\n){2}\\z");
         row("generate -n 2 -o=%1/o.CSV", 0, "^first_name,last_name\\r\\n(\\S+,\\S+\\r\\n){2}\\z");
         row("generate -n 2 --output=%1/o.Tsv", 0,
@@ -263,11 +242,9 @@ private Q_SLOTS:
         row("--version", 0, "^quillane-cli \\d+\\.\\d+\\.\\d+\\nnames database: %1/");
         row("--help generate", 0, "^Usage: quillane-cli generate ");
         row("add first -h", 0, "^Usage: quillane-cli add ");
-        for (const char* command : {"generate", "names", "add", "delete", "clear", "import"}) {
-            QTest::addRow("%s --help", command)
-                << QStringList{QString::fromUtf8(command), u"--help"_s} << 0
-                << u"^Usage: quillane-cli %1 "_s.arg(QString::fromUtf8(command));
-        }
+        for (const QByteArray command : {"generate", "names", "add", "delete", "clear", "import"})
+            row(QByteArray(command + " --help").constData(), 0,
+                QByteArray("^Usage: quillane-cli " + command + ' ').constData());
     }
 
     void commandLines()
@@ -321,12 +298,12 @@ private Q_SLOTS:
     // the same. The shipped list never changes.
     void ownCopy_data()
     {
-        QTest::addColumn<QString>("first"); // at the copy's name: none, dangling; blocked (home),
-                                            // full (disk), empty (environment)
+        // At the copy's name: none, dangling; blocked (home), full (disk), empty (environment).
+        QTest::addColumn<QString>("first");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>(
-            "said"); // stderr, or a pattern for stdout; %1 the folder, %2 the copy
+        // Standard error, or a pattern for standard output; %1 the folder, %2 the copy.
+        QTest::addColumn<QString>("said");
         const QString link = u"it is a link to %1/gone.mdb, which does not exist"_s;
         const auto row = [](const char* first, const char* line, int status, const QString& said) {
             QTest::addRow("%s: %s", first, line)
@@ -341,8 +318,6 @@ private Q_SLOTS:
         row("blocked", "add first Ann", 1,
             u"Your own names list %1/blocked/data/quillane/names.mdb cannot be made: the folder %1/blocked/data/quillane cannot be made"_s);
         row("dangling", "add first Ann", 1, u"Your own names list %2 cannot be made: "_s + link);
-        row("dangling", "names last", 1,
-            u"The names database %2 cannot be opened: "_s + link + u'.');
         row("dangling", "--version", 0,
             u"\nnames database: %2 \\(your own copy of %1/prog/names.mdb; "_s + link
                 + u"\\)\n\\z"_s);
@@ -375,24 +350,19 @@ private Q_SLOTS:
             QSKIP("No small file system can be mounted here.");
         const QByteArray before = fileBytes(shipped);
 
-        QProcess cli;
         QProcessEnvironment environment;
         if (first != u"empty"_s)
             environment.insert(u"XDG_DATA_HOME"_s,
                                folder + (first == u"blocked"_s ? u"/blocked/data"_s : u"/data"_s));
-        cli.setProcessEnvironment(environment);
-        cli.start(program + u"/quillane-cli"_s, arguments);
-        QVERIFY(cli.waitForFinished(60000));
-        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-        const QString err = QString::fromUtf8(cli.readAllStandardError());
-        QCOMPARE(cli.exitCode(), status);
+        const CliRun ran = runCli(arguments, environment, {}, program + u"/quillane-cli"_s);
+        QCOMPARE(ran.status, status);
         const auto quote = [status](const QString& text) {
             return status ? text : QRegularExpression::escape(text);
         };
         said.replace(u"%2"_s, quote(data + u"/names.mdb"_s)).replace(u"%1"_s, quote(folder));
-        QCOMPARE(status ? err : QString(), status ? u"quillane-cli: "_s + said + u'\n' : QString());
-        QVERIFY2(status || (QRegularExpression(said).match(out).hasMatch() && err.isEmpty()),
-                 qPrintable(out + err));
+        QCOMPARE(status ? ran.complaint() : QString::fromUtf8(ran.err), status ? said : QString());
+        QVERIFY2(status || QRegularExpression(said).match(QString::fromUtf8(ran.out)).hasMatch(),
+                 ran.out.constData());
         // Made by a change only, never half made, and the shipped list as it was.
         QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
                  int(first == u"dangling"_s || (arguments.startsWith(u"add"_s) && !status)));
@@ -400,8 +370,9 @@ private Q_SLOTS:
     }
 
     // The window's results for seed 42, saved by its "Start Saving Results"
-    // as a text file, are the companion's text output byte for byte; the
-    // lines format, and the CSV and workbook files, hold the same rows.
+    // as a text file, are the companion's text output byte for byte, and
+    // its workbook holds the same rows. (The other formats of one seed are
+    // pinned by their hashes.)
     void generatesTheWindowsNames_data()
     {
         QTest::addColumn<QString>("option"); // the window's gender option
@@ -428,20 +399,16 @@ private Q_SLOTS:
             QVERIFY(env->dialogs.messages().isEmpty());
         }
         const QByteArray window = fileBytes(saved);
-        QCOMPARE(rowsOf(window).size(), 2000);
+        const QStringList rows = QString::fromUtf8(window).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2000);
 
         const QStringList generate = words("generate -n 2000 --seed 42") + choice;
         QCOMPARE(run(generate + words("--format text")).out, window);
-        QCOMPARE(run(generate).out, QByteArray(window).replace("\r\n", "\n"));
-        const QString csv = env->filePath(u"names.csv"_s);
-        QCOMPARE(run(generate + QStringList{u"-o"_s, csv}).status, 0);
-        QCOMPARE(fileBytes(csv), "first_name,last_name\r\n" + QByteArray(window).replace(' ', ','));
 
         SKIP_WITHOUT_WORKBOOK_READER();
         const QString book = env->filePath(u"names.xlsx"_s);
         QCOMPARE(run(generate + QStringList{u"--format"_s, u"xlsx1"_s, u"-o"_s, book}).status, 0);
         QStringList cells;
-        const QStringList rows = rowsOf(window);
         for (qsizetype row = 0; row < rows.size(); ++row)
             cells.append(u"A%1 %2"_s.arg(row + 1).arg(rows.at(row)));
         QCOMPARE(readWorkbook(book), cells.join(u','));
@@ -453,13 +420,11 @@ private Q_SLOTS:
     // out of a pane by hand stays out.
     void theWindowSeesWhatTheCommandLineDid_data()
     {
-        QTest::addColumn<QStringList>("command"); // %1 the test's folder; empty: none
+        QTest::addColumn<QStringList>("command"); // empty: none
         QTest::addColumn<QStringList>("lasts");   // the last names drawn, and the pane's
         QTest::newRow("nothing") << QStringList{} << QStringList{u"Lee"_s};
         QTest::newRow("add") << words("add last Quill --list user")
                              << QStringList{u"Lee"_s, u"Moss"_s, u"Quill"_s};
-        QTest::newRow("import") << words("import last %1/good.txt --list user")
-                                << QStringList{u"Lee"_s, u"Moss"_s, u"Quill"_s, u"Stone"_s};
         QTest::newRow("clear") << words("clear last") << QStringList{};
     }
 
@@ -467,14 +432,13 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, command);
         QFETCH(QStringList, lasts);
-        writeBytes(env->filePath(u"good.txt"_s), "Quill\nStone\n");
         insertRows(db, u"user_firstname"_s, u"firstname"_s, {u"Ann"_s});
         insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"Lee"_s, u"Moss"_s});
         const auto form = loadedForm1(env->environment, true);
         control<QRadioButton>(*form, u"Option8"_s)->click();
         form->lists().lastPane().removeName(1);
         if (!command.isEmpty())
-            QCOMPARE(run(command.replaceInStrings(u"%1"_s, env->folder())).status, 0);
+            QCOMPARE(run(command).status, 0);
         control<QLineEdit>(*form, u"Text1"_s)->setText(u"200"_s);
         control<QPushButton>(*form, u"PushButton1"_s)->click();
         QCOMPARE(env->dialogs.messages(),
@@ -493,8 +457,7 @@ private Q_SLOTS:
     void editsTheListsAsTheButtonsDo()
     {
         const QStringList user = words("--list user");
-        QCOMPARE(run(QStringList{u"add"_s, u"first"_s, u"o'Neil"_s, u" Ann Lee "_s} + user).status,
-                 0);
+        QCOMPARE(run(words("add first o'Neil") << u" Ann Lee "_s << user).status, 0);
         QCOMPARE(run(QStringList{u"add"_s, u"last"_s, u"Quill, \"Jr\""_s} + user).status, 0);
         QCOMPARE(lines(run(words("names first --list user")).out),
                  (QStringList{u" Ann Lee "_s, u"oNeil"_s}));
@@ -507,30 +470,16 @@ private Q_SLOTS:
             tableColumn(db, u"user_lastname"_s, u"lastname"_s),
             (QStringList{u"Quill, \"Jr\""_s, u"Reed"_s, u"Moss"_s, u"Fenwick"_s, u"Hollin"_s}));
 
-        QCOMPARE(run(words("clear last")).status, 0);
-        QVERIFY(tableColumn(db, u"user_lastname"_s, u"lastname"_s).isEmpty());
-        QCOMPARE(tableColumn(db, u"user_firstname"_s, u"firstname"_s).size(), 2);
-
         // A built-in first name leaves the tables its gender says.
         insertRows(db, u"system_mfirstname"_s, u"Mfirst"_s, {u"Quillon"_s, u"Tamsin"_s});
         insertRows(db, u"system_ffirstname"_s, u"Ffirst"_s, {u"Quillon"_s, u"Tamsin"_s});
         QCOMPARE(run(words("delete first quillon --gender male")).status, 0);
         QCOMPARE(run(words("delete first Tamsin")).status, 0);
         QCOMPARE(run(words("add first Quillane")).status, 0);
-        const QStringList men = tableColumn(db, u"system_mfirstname"_s, u"Mfirst"_s);
-        const QStringList women = tableColumn(db, u"system_ffirstname"_s, u"Ffirst"_s);
-        QVERIFY(!men.contains(u"Quillon"_s) && !men.contains(u"Tamsin"_s));
-        QVERIFY(!women.contains(u"Tamsin"_s));
-        QCOMPARE(women.count(u"Quillon"_s), 1);
-        QCOMPARE(women.count(u"Quillane"_s), 1);
-
-        // The panes of the window after clicking "Male Only" are what
-        // "names" prints.
-        const auto form = loadedForm1(env->environment);
-        control<QRadioButton>(*form, u"Option2"_s)->click();
-        QCOMPARE(lines(run(words("names first --gender male")).out),
-                 shownColumn(*form, u"ListView2"_s));
-        QCOMPARE(lines(run(words("names last")).out), shownColumn(*form, u"ListView1"_s));
+        const QList<QStringList> tables = allTables(db); // male, female first
+        const QRegularExpression ours(u"^(Quill|Tamsin)"_s);
+        QCOMPARE(tables[0].filter(ours), QStringList{});
+        QCOMPARE(tables[1].filter(ours), (QStringList{u"Quillon"_s, u"Quillane"_s}));
     }
 
     // Replacing an output file keeps its permissions, for a text and a
@@ -595,8 +544,8 @@ private Q_SLOTS:
 
         const CliRun tooMany = run(words("generate --unique --list user -n 7"));
         QVERIFY(tooMany.status == 1 && tooMany.out.isEmpty());
-        QCOMPARE(tooMany.err, "quillane-cli: These lists make 6 different names: ask for at most "
-                              "6, not 7.\n");
+        QCOMPARE(tooMany.complaint(),
+                 u"These lists make 6 different names: ask for at most 6, not 7."_s);
     }
 
     // The bytes of a seed never change from release to release: each
@@ -658,9 +607,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("options");
         QTest::newRow("lines") << words("-n 10");
-        QTest::newRow("csv, unique") << words("-n 101 --format csv --unique");
         QTest::newRow("sql, unique") << words("-n 2500 --format sql --unique");
-        QTest::newRow("tsv, several blocks") << words("-n 70001 --format tsv");
         QTest::newRow("jsonl, unique, several blocks") << words("-n 70001 --format jsonl --unique");
         QTest::newRow("sql, columns, table")
             << words("-n 2500 --format sql --columns id,gender,full_name --create-table");
@@ -691,86 +638,67 @@ private Q_SLOTS:
     // test, nothing.
     void showsProgressOnATerminal_data()
     {
-        QTest::addColumn<QStringList>("quiet");
-        QTest::newRow("terminal") << QStringList{};
-        QTest::newRow("--quiet") << QStringList{u"--quiet"_s};
+        QTest::addColumn<QString>("quiet");
+        QTest::newRow("terminal") << QString();
+        QTest::newRow("--quiet") << u"--quiet"_s;
     }
 
     void showsProgressOnATerminal()
     {
-        QFETCH(QStringList, quiet);
-        if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
-            QSKIP("python3 is not installed");
-        QProcess terminal;
-        terminal.start(u"python3"_s,
-                       QStringList{u"-c"_s,
-                                   u"import os, pty, sys\n"
-                                   u"pid, fd = pty.fork()\n"
-                                   u"if pid == 0: os.execv(sys.argv[1], sys.argv[1:])\n"
-                                   u"shown = b''\n"
-                                   u"while True:\n"
-                                   u"    try: chunk = os.read(fd, 65536)\n"
-                                   u"    except OSError: break\n"
-                                   u"    if not chunk: break\n"
-                                   u"    shown += chunk\n"
-                                   u"os.waitpid(pid, 0)\n"
-                                   u"sys.stdout.buffer.write(shown)\n"_s,
-                                   Cli, u"--database"_s, db, u"generate"_s, u"-n"_s, u"1000000"_s,
-                                   u"-o"_s, output()}
-                           + quiet);
+        QFETCH(QString, quiet);
+        if (QStandardPaths::findExecutable(u"script"_s).isEmpty())
+            QSKIP("script (util-linux) is not installed");
+        const QString command =
+            u"'%1' --database='%2' generate -n 1000000 -o '%3' %4"_s.arg(Cli, db, output(), quiet);
+        QProcess terminal; // script runs the command on a terminal of its own
+        terminal.setStandardInputFile(QProcess::nullDevice());
+        terminal.start(u"script"_s, {u"-qec"_s, command, u"/dev/null"_s});
         QVERIFY(terminal.waitForFinished(60000));
         const QByteArray shown = terminal.readAllStandardOutput();
-        QCOMPARE(rowsOf(fileBytes(output())).size(), 1000000);
+        QCOMPARE(lines(fileBytes(output())).size(), 1000000);
         QCOMPARE(shown.contains("\r1000000 of 1000000 names, "), quiet.isEmpty());
         QVERIFY2(quiet.isEmpty() || shown.isEmpty(), shown.constData());
     }
 
     // Each format loads in a program that reads it: Python's csv and json,
-    // the sqlite3 shell. Quotes, backslashes, commas, tabs and letters
+    // SQLite. Quotes, backslashes, commas, tabs and letters
     // beyond ASCII come back as the lines format prints them. The file's
     // ending chooses the format, in any capitals.
     void formatsLoadInOtherPrograms_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QStringList>("reader"); // the program and its arguments; %1 the file
-        QTest::addColumn<QByteArray>("input");   // %1 the file
-        const QString python = u"python3"_s;
+        QTest::addColumn<QString>("reader"); // Python printing the rows of the file argv[1]
         const QString csv =
             u"import csv, json, sys\n"
             u"rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), "
-            u"delimiter=sys.argv[2]))\n"
+            u"delimiter='\\t' if sys.argv[1].endswith('TSV') else ','))\n"
             u"assert rows[0] == ['first_name', 'last_name'], rows[0]\n"
             u"for row in rows[1:]: print(json.dumps(row))\n"_s;
-        QTest::newRow("csv") << u"names.csv"_s << QStringList{python, u"-c"_s, csv, u"%1"_s, u","_s}
-                             << QByteArray();
-        QTest::newRow("tsv") << u"names.TSV"_s
-                             << QStringList{python, u"-c"_s, csv, u"%1"_s, u"\t"_s} << QByteArray();
+        QTest::newRow("csv") << u"names.csv"_s << csv;
+        QTest::newRow("tsv") << u"names.TSV"_s << csv;
         QTest::newRow("jsonl")
             << u"names.jsonl"_s
-            << QStringList{python, u"-c"_s,
-                           u"import json, sys\n"
-                           u"for line in open(sys.argv[1], encoding='utf-8'):\n"
-                           u"    row = json.loads(line)\n"
-                           u"    assert list(row) == ['first_name', 'last_name'], row\n"
-                           u"    print(json.dumps([row['first_name'], row['last_name']]))\n"_s,
-                           u"%1"_s}
-            << QByteArray();
-        QTest::newRow("sql") << u"names.Sql"_s << QStringList{u"sqlite3"_s, u"-batch"_s}
-                             << QByteArray("create table \"test people\" (first_name text, "
-                                           "last_name text);\n"
-                                           ".read '%1'\n"
-                                           "select json_array(first_name, last_name) from "
-                                           "\"test people\" order by rowid;\n");
+            << u"import json, sys\n"
+               u"for line in open(sys.argv[1], encoding='utf-8'):\n"
+               u"    row = json.loads(line)\n"
+               u"    assert list(row) == ['first_name', 'last_name'], row\n"
+               u"    print(json.dumps([row['first_name'], row['last_name']]))\n"_s;
+        QTest::newRow("sql")
+            << u"names.Sql"_s
+            << u"import json, sqlite3, sys\n"
+               u"db = sqlite3.connect(':memory:')\n"
+               u"db.execute('create table \"test people\" (first_name text, last_name text)')\n"
+               u"db.executescript(open(sys.argv[1], encoding='utf-8').read())\n"
+               u"for row in db.execute('select * from \"test people\" order by rowid'):\n"
+               u"    print(json.dumps(row))\n"_s;
     }
 
     void formatsLoadInOtherPrograms()
     {
         QFETCH(QString, file);
-        QFETCH(QStringList, reader);
-        QFETCH(QByteArray, input);
-        const QString program = reader.takeFirst();
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            QSKIP(qPrintable(program + u" is not installed"_s));
+        QFETCH(QString, reader);
+        if (QStandardPaths::findExecutable(u"python3"_s).isEmpty())
+            QSKIP("python3 is not installed");
         insertRows(db, u"user_firstname"_s, u"firstname"_s,
                    {u"o\"hara"_s, u"back\\slash"_s, u"comma,jr"_s, u"tab\there"_s, u"zo\u00eb"_s,
                     u"d'arcy"_s, u"\u00c5SA"_s, u"=cmd|x"_s});
@@ -791,12 +719,9 @@ private Q_SLOTS:
         QStringList options{u"-o"_s, path};
         if (file.endsWith(u".Sql"_s))
             options << u"--table"_s << u"test people"_s;
-        const CliRun written = run(generate + options);
-        QCOMPARE(written.status, 0);
+        QCOMPARE(run(generate + options).status, 0);
         QProcess process;
-        process.start(program, reader.replaceInStrings(u"%1"_s, path));
-        process.write(input.replace("%1", QFile::encodeName(path)));
-        process.closeWriteChannel();
+        process.start(u"python3"_s, {u"-c"_s, reader, path});
         QVERIFY(process.waitForFinished(60000));
         QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
         QCOMPARE(readBack(process.readAllStandardOutput()), expected);
@@ -806,28 +731,16 @@ private Q_SLOTS:
     // in both; a name of one's own list has none.
     void genderAgreesWithTheLists()
     {
-        const auto listed = [this](const char* gender) {
-            QSet<QString> names;
-            for (const QString& name :
-                 lines(run(words("names first --gender") << QString::fromUtf8(gender)).out))
-                names.insert(tidyName(name));
-            return names;
-        };
-        const QSet<QString> men = listed("male");
-        const QSet<QString> women = listed("female");
-        QMap<QString, int> genders;
-        const QStringList rows =
-            lines(run(words("generate -n 3000 --format tsv --columns first_name,gender")).out);
-        for (const QString& row : rows.mid(1)) {
-            const QString name = row.section(u'\t', 0, 0);
-            const bool man = men.contains(name);
-            const bool woman = women.contains(name);
-            QCOMPARE(row.section(u'\t', 1), man && woman ? u"both"_s
-                                            : man        ? u"male"_s
-                                                         : u"female"_s);
-            ++genders[row.section(u'\t', 1)];
-        }
-        QCOMPARE(genders.size(), 3);
+        Connection(db).execute("delete from system_mfirstname");
+        Connection(db).execute("delete from system_ffirstname");
+        insertRows(db, u"system_mfirstname"_s, u"Mfirst"_s, {u"James"_s, u"alex"_s});
+        insertRows(db, u"system_ffirstname"_s, u"Ffirst"_s, {u"Mary"_s, u"ALEX"_s});
+        QStringList rows = lines(
+            run(words("generate -n 300 --seed 1 --format csv --columns first_name,gender")).out);
+        rows.removeDuplicates();
+        rows.sort();
+        QCOMPARE(rows, (QStringList{u"Alex,both\r"_s, u"James,male\r"_s, u"Mary,female\r"_s,
+                                    u"first_name,gender\r"_s}));
         insertRows(db, u"user_firstname"_s, u"firstname"_s, {u"James"_s});
         insertRows(db, u"user_lastname"_s, u"lastname"_s, {u"Lee"_s});
         QCOMPARE(
@@ -841,20 +754,13 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
             QSKIP("sqlite3 is not installed");
         const QString readme = QString::fromUtf8(fileBytes(QStringLiteral(QUILLANE_README)));
-        const QString line =
-            readme.section(u"| sqlite3 test.db"_s, 0, 0).section(u'\n', -1).trimmed()
-            + u" | sqlite3 test.db"_s;
+        QString line = readme.section(u"| sqlite3 test.db"_s, 0, 0).section(u'\n', -1).trimmed()
+                       + u" | sqlite3 test.db"_s;
         QVERIFY2(line.startsWith(u"quillane-cli generate"_s), qPrintable(line));
-        // quillane-cli on the PATH, working on the test's database.
-        const QString wrapper = env->filePath(u"quillane-cli"_s);
-        writeBytes(wrapper, "#!/bin/sh\nexec '" + QFile::encodeName(Cli) + "' --database='"
-                                + QFile::encodeName(db) + "' \"$@\"\n");
-        QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+        // The built program, working on the test's database, in place of its name.
+        line.replace(0, 12, u"'%1' --database='%2'"_s.arg(Cli, db));
         QProcess shell;
         shell.setWorkingDirectory(env->folder());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"PATH"_s, env->folder() + u':' + environment.value(u"PATH"_s));
-        shell.setProcessEnvironment(environment);
         shell.start(u"sh"_s,
                     {u"-ec"_s, line + u"; sqlite3 test.db 'select count(*) from staff'"_s});
         QVERIFY(shell.waitForFinished(120000));

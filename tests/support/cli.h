@@ -23,15 +23,13 @@ struct CliRun {
     }
 };
 
-// Runs it with the number format of the locale given, and standard output
-// into the file named, if one is.
-inline CliRun runCli(const QStringList& arguments,
-                     const QString& locale = QStringLiteral("C.UTF-8"),
-                     const QString& outputFile = {})
+// Runs program (quillane-cli unless given) in the environment given, with
+// standard output into the file named, if one is.
+inline CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environment,
+                     const QString& outputFile = {},
+                     const QString& program = QStringLiteral(QUILLANE_CLI))
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
@@ -46,12 +44,22 @@ inline CliRun runCli(const QStringList& arguments,
     }
     if (passed.size() < arguments.size())
         process.start(QStringLiteral("bash"),
-                      QStringList{QStringLiteral("-c"), script, QStringLiteral(QUILLANE_CLI)}
-                          + passed);
+                      QStringList{QStringLiteral("-c"), script, program} + passed);
     else
-        process.start(QStringLiteral(QUILLANE_CLI), arguments);
+        process.start(program, arguments);
     const bool ended =
         process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
     return {ended ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
+}
+
+// Runs it with the number format of the locale given, and standard output
+// into the file named, if one is.
+inline CliRun runCli(const QStringList& arguments,
+                     const QString& locale = QStringLiteral("C.UTF-8"),
+                     const QString& outputFile = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    return runCli(arguments, environment, outputFile);
 }
