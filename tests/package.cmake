@@ -126,6 +126,10 @@ file(MAKE_DIRECTORY "${user}")
 file(COPY_FILE "${folder}/names.mdb" "${mine}")
 run(out cp -a "${folder}" "${own}")
 file(WRITE "${user}/blocked" "in the way")
+# About one start of the window in a hundred opens the product's web page;
+# the desktop's opener is the user's, not the test's, so a quiet one stands in.
+file(WRITE "${user}/bin/xdg-open" "#!/bin/sh\nexit 0\n")
+run(out chmod 755 "${user}/bin" "${user}/bin/xdg-open")
 run(out chmod -R u+w "${mine}" "${own}")
 run(out chmod 755 "${WORK}")
 execute_process(COMMAND chmod -R a-w "${folder}")
@@ -152,7 +156,8 @@ function(step kind)
         execute_process(
             COMMAND ${as_user} env HOME=${user}/home XDG_DATA_HOME=${user}/${data}
                     XDG_CONFIG_HOME=${user}/config XDG_CACHE_HOME=${user}/cache
-                    XDG_RUNTIME_DIR=${user}/runtime QT_QPA_PLATFORM=offscreen ${args}
+                    XDG_RUNTIME_DIR=${user}/runtime QT_QPA_PLATFORM=offscreen
+                    PATH=${user}/bin:$ENV{PATH} ${args}
             RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE out)
         if(NOT got STREQUAL status OR NOT out MATCHES "${regex}")
             fail("${args}: status ${got} (${status} wanted), output to match '${regex}':\n${out}")
