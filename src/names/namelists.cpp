@@ -30,7 +30,7 @@ std::optional<QString> storedName(const char* begin, const char* end)
 // The built-in pane that the build prepared for the query, if the database
 // holds one that is still the query's result (statements.h says when), with
 // names that a list stores. None sends the caller to the query itself.
-std::optional<QStringList> preparedPane(Connection& connection, const Sql::Query& query)
+std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& query)
 {
     sqlite3_stmt* raw = nullptr;
     // An older or a foreign file has no prepared panes: the query will say
@@ -44,6 +44,11 @@ std::optional<QStringList> preparedPane(Connection& connection, const Sql::Query
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
     const char* const end = bytes + sqlite3_column_bytes(raw, 0);
     const sqlite3_int64 count = sqlite3_column_int64(raw, 1);
+    // Printable ASCII, as the shipped lists are, stays one text that the
+    // pane reads name by name.
+    if (std::optional<NameTable> lines =
+            NameTable::fromAsciiLines(QByteArray(bytes, end - bytes), count))
+        return lines;
     QStringList names;
     names.reserve(qsizetype(std::clamp<sqlite3_int64>(count, 0, end - bytes)));
     while (bytes != end) {
@@ -80,9 +85,9 @@ QStringList paneNames(Connection& connection, const Sql::Query& query)
     return shownNames(connection.queryNames(query));
 }
 
-QStringList builtInPaneNames(Connection& connection, const Sql::Query& query)
+NameTable builtInPaneNames(Connection& connection, const Sql::Query& query)
 {
-    if (std::optional<QStringList> names = preparedPane(connection, query))
+    if (std::optional<NameTable> names = preparedPane(connection, query))
         return *std::move(names);
     return paneNames(connection, query);
 }
