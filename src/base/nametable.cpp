@@ -28,57 +28,114 @@ constexpr std::uint64_t zeros(std::uint64_t word)
     return ~(((word & Lows) + Lows) | word) & Highs;
 }
 
-// The starts of the lines of text, after the first, as the line feeds end
-// them, into starts (count of them); false when a byte is not printable
-// ASCII nor a line feed, or the feeds are not count. Eight bytes at a time:
-// the built-in panes are some 700 kB, read on every start.
-bool lineStarts(const QByteArray& text, std::uint32_t* starts, std::int64_t count)
+// Each group of 8 (or 16) bytes of text in turn, from its offset: word
+// takes a little-endian word of 8, chunk (where SSE2 is) 16 bytes.
+template <typename Word, typename Chunk>
+void eachGroup(const QByteArray& text, Word word, [[maybe_unused]] Chunk chunk)
 {
     const char* const bytes = text.constData();
     const auto size = std::size_t(text.size());
-    std::uint64_t bad = 0;
-    std::int64_t found = 0;
-    const auto scan = [&](std::uint64_t word, std::size_t at) {
-        if constexpr (std::endian::native == std::endian::big)
-            word = __builtin_bswap64(word);
-        std::uint64_t feeds = zeros(word ^ (Ones * '\n'));
-        const std::uint64_t printable = atLeast(word, 0x20) & ~atLeast(word, 0x7F) & ~word;
-        bad |= ~(printable | feeds) & Highs;
-        for (; feeds != 0 && found < count; feeds &= feeds - 1)
-            starts[found++] = std::uint32_t(at + std::size_t(std::countr_zero(feeds)) / 8 + 1);
-        bad |= feeds; // more feeds than lines
-    };
     std::size_t at = 0;
 #if defined(__SSE2__)
     // Sixteen at a time where every x86-64 processor can.
-    const __m128i feed = _mm_set1_epi8('\n');
-    const __m128i belowPrintable = _mm_set1_epi8(0x1F);
-    const __m128i pastPrintable = _mm_set1_epi8(0x7F);
-    for (; at + 16 <= size; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const __m128i feeds = _mm_cmpeq_epi8(chunk, feed);
-        // Signed bytes: those from 0x80 are below 0x1F too.
-        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(chunk, belowPrintable),
-                                                _mm_cmplt_epi8(chunk, pastPrintable));
-        bad |= ~unsigned(_mm_movemask_epi8(_mm_or_si128(printable, feeds))) & 0xFFFFu;
-        auto found16 = unsigned(_mm_movemask_epi8(feeds));
-        for (; found16 != 0 && found < count; found16 &= found16 - 1)
-            starts[found++] = std::uint32_t(at + std::size_t(std::countr_zero(found16)) + 1);
-        bad |= found16;
-    }
+    for (; at + 16 <= size; at += 16)
+        chunk(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), at);
 #endif
+    const auto take = [&](std::uint64_t value) {
+        if constexpr (std::endian::native == std::endian::big)
+            value = __builtin_bswap64(value);
+        word(value, at);
+    };
     for (; at + 8 <= size; at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + at, 8);
-        scan(word, at);
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes + at, 8);
+        take(value);
     }
     if (at < size) {
         // The last few bytes, padded with spaces, which are printable.
-        std::uint64_t word = 0x2020202020202020ULL;
-        std::memcpy(&word, bytes + at, size - at);
-        scan(word, at);
+        std::uint64_t value = 0x2020202020202020ULL;
+        std::memcpy(&value, bytes + at, size - at);
+        take(value);
     }
-    return bad == 0 && found == count;
+}
+
+std::uint64_t feedsOf(std::uint64_t word)
+{
+    return zeros(word ^ (Ones * '\n'));
+}
+
+#if defined(__SSE2__)
+unsigned feedsOf(__m128i chunk)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+}
+#endif
+
+// A few bits at most, most often none: cheaper one by one than a call of
+// the library's count, which processors without their own instruction get.
+template <typename Bits>
+int bitsSet(Bits bits)
+{
+    int set = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++set;
+    return set;
+}
+
+// Whether every byte of text is printable ASCII or a line feed, and how
+// many feeds there are: the built-in panes are some 700 kB, read on every
+// start, so many bytes at a time.
+bool printableLines(const QByteArray& text, std::int64_t& feeds)
+{
+    std::uint64_t bad = 0;
+    std::int64_t found = 0;
+    eachGroup(
+        text,
+        [&](std::uint64_t word, std::size_t) {
+            const std::uint64_t lineFeeds = feedsOf(word);
+            const std::uint64_t printable = atLeast(word, 0x20) & ~atLeast(word, 0x7F) & ~word;
+            bad |= ~(printable | lineFeeds) & Highs;
+            found += bitsSet(lineFeeds);
+        }
+#if defined(__SSE2__)
+        ,
+        [&](__m128i chunk, std::size_t) {
+            // Signed bytes: those from 0x80 are below 0x1F too.
+            const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(0x1F)),
+                                                    _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x7F)));
+            const unsigned lineFeeds = feedsOf(chunk);
+            bad |= ~(unsigned(_mm_movemask_epi8(printable)) | lineFeeds) & 0xFFFFu;
+            found += bitsSet(lineFeeds);
+        }
+#else
+        ,
+        nullptr
+#endif
+    );
+    feeds = found;
+    return bad == 0;
+}
+
+// The start of each line of text after the first, after its line feed.
+void splitLines(const QByteArray& text, std::vector<std::uint32_t>& starts)
+{
+    eachGroup(
+        text,
+        [&](std::uint64_t word, std::size_t at) {
+            for (std::uint64_t feeds = feedsOf(word); feeds != 0; feeds &= feeds - 1)
+                starts.push_back(std::uint32_t(at + std::size_t(std::countr_zero(feeds)) / 8 + 1));
+        }
+#if defined(__SSE2__)
+        ,
+        [&](__m128i chunk, std::size_t at) {
+            for (unsigned feeds = feedsOf(chunk); feeds != 0; feeds &= feeds - 1)
+                starts.push_back(std::uint32_t(at + std::size_t(std::countr_zero(feeds)) + 1));
+        }
+#else
+        ,
+        nullptr
+#endif
+    );
 }
 
 } // namespace
@@ -90,33 +147,42 @@ NameTable::NameTable(QStringList names)
 
 std::optional<NameTable> NameTable::fromAsciiLines(QByteArray text, std::int64_t count)
 {
-    if (text.size() >= std::numeric_limits<std::uint32_t>::max() || count < 0
-        || count > text.size())
+    std::int64_t feeds = 0;
+    // The last line ends in a feed too.
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max() || !printableLines(text, feeds)
+        || feeds != count || (!text.isEmpty() && !text.endsWith('\n')))
         return std::nullopt;
     auto lines = std::make_shared<Lines>();
-    lines->starts.resize(std::size_t(count) + 1);
-    lines->starts[0] = 0;
-    // The last line ends in a feed too: the lines' starts end at the end.
-    if (!lineStarts(text, lines->starts.data() + 1, count)
-        || (count > 0 && lines->starts.back() != text.size()) || (count == 0 && !text.isEmpty()))
-        return std::nullopt;
     lines->text = std::move(text);
+    lines->count = count;
     NameTable table;
     table.m_lines = std::move(lines);
     return table;
 }
 
+const std::vector<std::uint32_t>& NameTable::Lines::lineStarts() const
+{
+    // Found at the first read: a run that reads no name never needs them.
+    std::call_once(split, [this] {
+        starts.reserve(std::size_t(count) + 1);
+        starts.push_back(0);
+        splitLines(text, starts);
+    });
+    return starts;
+}
+
 qsizetype NameTable::size() const
 {
-    return m_lines ? qsizetype(m_lines->starts.size()) - 1 : m_list.size();
+    return m_lines ? m_lines->count : m_list.size();
 }
 
 QString NameTable::at(qsizetype index) const
 {
     if (!m_lines)
         return m_list.at(index);
-    const std::uint32_t start = m_lines->starts[std::size_t(index)];
-    const std::uint32_t end = m_lines->starts[std::size_t(index) + 1] - 1; // before the feed
+    const std::vector<std::uint32_t>& starts = m_lines->lineStarts();
+    const std::uint32_t start = starts[std::size_t(index)];
+    const std::uint32_t end = starts[std::size_t(index) + 1] - 1; // before the feed
     const QString name = QString::fromLatin1(m_lines->text.constData() + start, end - start);
     return m_change ? m_change(name) : name;
 }

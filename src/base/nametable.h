@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -42,7 +43,13 @@ public:
 private:
     struct Lines {
         QByteArray text;
-        std::vector<std::uint32_t> starts; // one more than the lines: the end
+        qsizetype count = 0;
+        // One more than the lines: the end.
+        const std::vector<std::uint32_t>& lineStarts() const;
+
+    private:
+        mutable std::once_flag split;
+        mutable std::vector<std::uint32_t> starts;
     };
 
     QStringList m_list;

@@ -41,13 +41,24 @@ std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& 
     sqlite3_bind_text(raw, 1, query.text, -1, SQLITE_STATIC);
     if (sqlite3_step(raw) != SQLITE_ROW)
         return std::nullopt;
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
-    const char* const end = bytes + sqlite3_column_bytes(raw, 0);
     const sqlite3_int64 count = sqlite3_column_int64(raw, 1);
+    // Read into place, without the engine's copy of the whole value first;
+    // the statement's read keeps the row as it was found.
+    sqlite3_blob* rawBlob = nullptr;
+    const int opened = sqlite3_blob_open(connection.handle(), "main", "prepared_panes", "names",
+                                         sqlite3_column_int64(raw, 0), 0, &rawBlob);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(rawBlob, sqlite3_blob_close);
+    if (opened != SQLITE_OK)
+        return std::nullopt;
+    QByteArray text(sqlite3_blob_bytes(rawBlob), Qt::Uninitialized);
+    if (!text.isEmpty()
+        && sqlite3_blob_read(rawBlob, text.data(), int(text.size()), 0) != SQLITE_OK)
+        return std::nullopt;
+    const char* bytes = text.constData();
+    const char* const end = bytes + text.size();
     // Printable ASCII, as the shipped lists are, stays one text that the
     // pane reads name by name.
-    if (std::optional<NameTable> lines =
-            NameTable::fromAsciiLines(QByteArray(bytes, end - bytes), count))
+    if (std::optional<NameTable> lines = NameTable::fromAsciiLines(text, count))
         return lines;
     QStringList names;
     names.reserve(qsizetype(std::clamp<sqlite3_int64>(count, 0, end - bytes)));

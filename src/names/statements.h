@@ -39,7 +39,8 @@ inline constexpr char ReadDefinitions[] = "select 1 from sqlite_master where 0";
     "(select group_concat(sql, char(10)) from (select sql from sqlite_master where tbl_name in "   \
     "('system_mfirstname', 'system_ffirstname', 'system_lastname') and sql is not null "           \
     "order by type, name))"
-inline constexpr char PreparedPane[] = "select names, count from prepared_panes where statement = "
+// The row is found here, its names read straight from it (sqlite3_blob).
+inline constexpr char PreparedPane[] = "select rowid, count from prepared_panes where statement = "
                                        "? and definitions = " QUILLANE_BUILT_IN_DEFINITIONS;
 inline constexpr char CreatePreparedPanes[] =
     "create table prepared_panes (statement text primary key, names blob not null, "
