@@ -120,6 +120,10 @@ void NameLists::RefreshLists(const ListChoice& choice)
         // A database that cannot be read fails here as the query would,
         // after the same wait for another program's lock.
         connection.execute(Sql::ReadDefinitions);
+        // The prepared panes are long values: read through a mapping of the
+        // file, without a system call for each of their pages. Only a speed:
+        // where the engine cannot map, it reads as before.
+        sqlite3_exec(connection.handle(), Sql::MapForReading, nullptr, nullptr, nullptr);
         m_lastPane.setNames(builtInPaneNames(connection, Sql::BuiltInLastNames));
         if (choice.both)
             m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesBoth));

@@ -29,6 +29,8 @@ inline constexpr Query BuiltInFirstNamesFemale{
 // Reads the tables' definitions and no row: a database that cannot be read
 // fails on it as on any query.
 inline constexpr char ReadDefinitions[] = "select 1 from sqlite_master where 0";
+// Reads through a mapping of up to 256 MiB of the file.
+inline constexpr char MapForReading[] = "pragma mmap_size = 268435456";
 
 // The built-in panes as the build made them (tools/makedb.cpp), one row for
 // each query above: its rows in order, each followed by a line feed. Every
