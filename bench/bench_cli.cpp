@@ -8,7 +8,9 @@
 //
 //   bench_cli          every case
 //   bench_cli quick    the cases up to ten million names
-//   bench_cli startup  the start-up alone (BENCH_CLI=PATH: another build's)
+//   bench_cli startup  the start-up alone (BENCH_CLI=PATH: another build's;
+//                      BENCH_BASELINE=PATH: that build's cases too, in the
+//                      same rounds, for figures before and after a change)
 #include "benchsupport.h"
 
 #include <QFile>
@@ -119,6 +121,19 @@ bool benchStartup(const QByteArray& database, const QByteArray& output)
         {"generate -n 0", {cli, "--database", database, "generate", "-n", "0"}, 15},
         {"--version", {cli, "--version"}, 15},
     };
+    const std::size_t ours = cases.size();
+    if (qEnvironmentVariableIsSet("BENCH_BASELINE")) {
+        static const QByteArray baseline = qgetenv("BENCH_BASELINE");
+        const char* const labels[] = {"", "baseline: generate -n 1 -o FILE",
+                                      "baseline: generate -n 0", "baseline: --version"};
+        for (std::size_t i = 1; i < ours; ++i) {
+            Startup c = cases[i];
+            c.label = labels[i];
+            c.arguments[0] = baseline;
+            c.limitMs = -1; // not judged
+            cases.push_back(c);
+        }
+    }
     for (Startup& c : cases)
         runOnce(c.arguments); // into the page cache
     for (int round = 0; round < Rounds; ++round) {
@@ -142,11 +157,12 @@ bool benchStartup(const QByteArray& database, const QByteArray& output)
     for (const Startup& c : cases) {
         const Spread ms = spread(c.ms);
         const double ratio = spread(c.ratio).median;
+        const bool judged = &c != &cases.front() && c.limitMs >= 0;
         const bool fine = c.limitMs > 0 ? ms.median <= c.limitMs : ratio <= 1.0;
-        if (&c != &cases.front())
+        if (judged)
             ok = ok && fine;
         std::printf("  %-42s %6.1f %6.1f %6.1f  x%.2f", c.label, ms.median, ms.min, ms.max, ratio);
-        if (&c != &cases.front()) {
+        if (judged) {
             if (c.limitMs > 0)
                 std::printf(" (limit %.0f ms)", c.limitMs);
             else

@@ -33,8 +33,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quillane.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opening workbooks and the web page goes through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# Opening workbooks and the web page goes through xdg-open. libxlsxwriter
+# is opened by the program when it writes a workbook, so the shared
+# libraries' dependencies do not name it: its package has the name that
+# Debian gives a library of its SONAME (libxlsxwriter.so.4: libxlsxwriter4).
+string(REGEX REPLACE "^(.*)\\.so\\.([0-9]+)$" "\\1\\2" xlsxwriter_package
+       "${QUILLANE_XLSXWRITER_SONAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, ${xlsxwriter_package}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_PREFIX /usr)

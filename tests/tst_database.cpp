@@ -201,9 +201,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("change");
         QTest::addColumn<bool>("prepared"); // the planted list stands
+        QTest::addColumn<QString>("planted");
         const QByteArray fake = "update prepared_panes set names = 'Fake' || char(10), count = 1;";
         const auto row = [&](const char* tag, const char* change, bool prepared = false) {
-            QTest::newRow(tag) << fake + change << prepared;
+            QTest::newRow(tag) << fake + change << prepared << u"Fake"_s;
+        };
+        const auto planted = [](const char* tag, const char* names, int count, bool prepared,
+                                const QString& shown = {}) {
+            QTest::newRow(tag) << "update prepared_panes set names = " + QByteArray(names)
+                                      + ", count = " + QByteArray::number(count)
+                               << prepared << shown;
         };
         row("lists as shipped", "", true);
         row("a change undone", "begin; delete from system_lastname; rollback", true);
@@ -217,17 +224,21 @@ private Q_SLOTS:
                                   "values ('Ann')");
         row("an index dropped", "drop index system_lastname_Last");
         row("a column renamed", "alter table system_lastname rename column Last to Surname");
-        QTest::newRow("a control character") << QByteArray(
-            "update prepared_panes set names = 'A' || char(27) || char(10), count = 1")
-                                             << false;
-        QTest::newRow("names cut short")
-            << QByteArray("update prepared_panes set names = 'Fake' || char(10)") << false;
+        planted("a control character", "'A' || char(27) || char(10)", 1, false);
+        planted("a delete character", "'A' || char(127) || char(10)", 1, false);
+        planted("names cut short", "'Fake' || char(10) || 'Fa'", 2, false);
+        planted("more names than counted", "'Fake' || char(10) || 'More' || char(10)", 1, false);
+        planted("fewer names than counted", "'Fake' || char(10)", 2, false);
+        planted("long names", "'Fakeandmorefakeandmore' || char(10) || 'Second' || char(10)", 2,
+                true, u"Fakeandmorefakeandmore,Second"_s);
+        planted("a name past ASCII", "'Zo\xc3\xab' || char(10)", 1, true, u"Zo\u00eb"_s);
     }
 
     void preparedPanesAreNeverStale()
     {
         QFETCH(QByteArray, change);
         QFETCH(bool, prepared);
+        QFETCH(QString, planted);
         QVERIFY(QFile::remove(m_path) && QFile::copy(QStringLiteral(QUILLANE_SHIPPED_DB), m_path));
         QFile(m_path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         sqlite3* other = nullptr;
@@ -240,7 +251,7 @@ private Q_SLOTS:
             {{.both = false, .female = true}, &Sql::BuiltInFirstNamesFemale}};
         for (const auto& gender : genders) {
             // The panes as shown, and as the queries give them; or the failure.
-            QString shown, queried = prepared ? u"Fake|Fake"_s : QString();
+            QString shown, queried = prepared ? planted + u'|' + planted : QString();
             const QString failed = failureOf([&] {
                 NameLists lists(m_path);
                 lists.RefreshLists(gender.first);

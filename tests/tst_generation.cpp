@@ -160,14 +160,15 @@ private Q_SLOTS:
         const RunWeights weights = censusWeights(env.databasePath(), choice, first, last);
         constexpr std::int64_t Rows = std::int64_t(305) << 16;
         const NameRun run(first, last, RandomSource(), {.count = Rows}, &weights);
-        const bool isFirst = run.firstNames().contains(name);
+        const QStringList firsts = run.firstNames().toList();
+        const QStringList lasts = run.lastNames().toList();
+        const bool isFirst = firsts.contains(name);
         std::vector<NamePair> pairs(1 << 16);
         std::int64_t drawn = 0;
         for (std::int64_t row = 0; row < Rows; row += std::int64_t(pairs.size())) {
             run.pairs(row, pairs);
             for (const NamePair& pair : pairs)
-                drawn += (isFirst ? run.firstNames().at(pair.first) : run.lastNames().at(pair.last))
-                         == name;
+                drawn += (isFirst ? firsts.at(pair.first) : lasts.at(pair.last)) == name;
         }
         const double p = percent / 100;
         const double sigma = std::sqrt(Rows * p * (1 - p));

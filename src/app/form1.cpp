@@ -473,7 +473,7 @@ void Form1::PushButton1_Click()
             ProgressBar1->setValue(percent);
             ProgressBar1->repaint();
         };
-        NameGenerator generator(m_lists.firstPane().names(), m_lists.lastPane().names(),
+        NameGenerator generator(m_lists.firstPane().table(), m_lists.lastPane().table(),
                                 m_env.random);
         GeneratedNames names = generator.generate(count.count(), showProgress);
         form2().results().setRows(std::move(names));

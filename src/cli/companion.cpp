@@ -673,12 +673,12 @@ int Command::generate()
         request.weighted ? std::optional(censusWeights(
             m_database, request.list, lists.firstPane().names(), lists.lastPane().names()))
                          : std::nullopt;
-    const NameRun run(lists.firstPane().names(), lists.lastPane().names(), random, request.run,
+    const NameRun run(lists.firstPane().table(), lists.lastPane().table(), random, request.run,
                       weights ? &*weights : nullptr);
     RowOptions rows = request.rows;
     if (request.list.builtIn
         && std::ranges::find(rows.columns, Column::Gender) != rows.columns.end())
-        rows.genders = builtInGenders(run.firstNames());
+        rows.genders = builtInGenders(run.firstNames().toList());
 
     // The names database is never written over; here a slip of the
     // command line, so a usage error.

@@ -136,7 +136,7 @@ namespace {
 // first time it is drawn and then found by its position.
 class TidiedNames {
 public:
-    TidiedNames(const QStringList& pane, QStringList& table, std::int32_t draws)
+    TidiedNames(const NameTable& pane, QStringList& table, std::int32_t draws)
         : m_pane(pane)
         , m_table(table)
         , m_slots(std::size_t(pane.size()), Unset)
@@ -158,17 +158,16 @@ public:
 
 private:
     static constexpr std::uint32_t Unset = std::numeric_limits<std::uint32_t>::max();
-    const QStringList& m_pane;
+    const NameTable& m_pane;
     QStringList& m_table;
     std::vector<std::uint32_t> m_slots;
 };
 
 } // namespace
 
-NameGenerator::NameGenerator(const QStringList& firstPane, const QStringList& lastPane,
-                             RandomSource& random)
-    : m_firstPane(firstPane)
-    , m_lastPane(lastPane)
+NameGenerator::NameGenerator(NameTable firstPane, NameTable lastPane, RandomSource& random)
+    : m_firstPane(std::move(firstPane))
+    , m_lastPane(std::move(lastPane))
     , m_random(random)
 {
 }

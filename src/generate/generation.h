@@ -6,6 +6,7 @@
 // generator draws, tidies and collects the rows without touching a widget,
 // and reports its progress through a callback so the window can move its bar.
 
+#include "base/nametable.h"
 #include "generate/randomsource.h"
 
 #include <QLocale>
@@ -110,14 +111,14 @@ public:
     // at most 101 times a run.
     using Progress = std::function<void(int percent)>;
 
-    NameGenerator(const QStringList& firstPane, const QStringList& lastPane, RandomSource& random);
+    NameGenerator(NameTable firstPane, NameTable lastPane, RandomSource& random);
 
     // Makes count rows; none when count is below 1. The panes must not be
     // empty when count is 1 or more.
     GeneratedNames generate(std::int32_t count, const Progress& progress = {});
 
 private:
-    const QStringList& m_firstPane;
-    const QStringList& m_lastPane;
+    NameTable m_firstPane;
+    NameTable m_lastPane;
     RandomSource& m_random;
 };

@@ -75,26 +75,18 @@ std::uint64_t PairPermutation::at(std::uint64_t index) const
 namespace {
 
 // Every item of a pane tidied, in pane order: what independent draws index.
-QStringList tidiedPane(const QStringList& pane)
+NameTable tidiedPane(const NameTable& pane)
 {
-    // A pane of tidy names, as the shipped lists are, is shared as it is:
-    // the table is copied only once a name changes.
-    QStringList names = pane;
-    for (qsizetype i = 0; i < pane.size(); ++i) {
-        QString tidied = tidyName(pane.at(i));
-        if (tidied.constData() != pane.at(i).constData())
-            names[i] = std::move(tidied);
-    }
-    return names;
+    return pane.changed(tidyName);
 }
 
 // The different names of a pane as printed, each once, in the order they
 // first come: names that tidy alike are one name.
-QStringList distinctNames(const QStringList& pane)
+QStringList distinctNames(const NameTable& pane)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const QString& name : pane) {
+    for (const QString& name : pane.toList()) {
         QString tidied = tidyName(name);
         if (!seen.contains(tidied)) {
             seen.insert(tidied);
@@ -106,12 +98,14 @@ QStringList distinctNames(const QStringList& pane)
 
 } // namespace
 
-NameRun::NameRun(const QStringList& firstPane, const QStringList& lastPane,
-                 const RandomSource& start, const RunOptions& options, const RunWeights* weights)
+NameRun::NameRun(const NameTable& firstPane, const NameTable& lastPane, const RandomSource& start,
+                 const RunOptions& options, const RunWeights* weights)
     : m_options(options)
     , m_rows(shardRows(options.count, options.shard, options.shards, options.shardUnit))
-    , m_firstNames(options.unique ? distinctNames(firstPane) : tidiedPane(firstPane))
-    , m_lastNames(options.unique ? distinctNames(lastPane) : tidiedPane(lastPane))
+    , m_firstPane(firstPane)
+    , m_lastPane(lastPane)
+    , m_firstNames(options.unique ? NameTable(distinctNames(firstPane)) : tidiedPane(firstPane))
+    , m_lastNames(options.unique ? NameTable(distinctNames(lastPane)) : tidiedPane(lastPane))
     , m_start(start)
     , m_permutation(std::uint64_t(m_firstNames.size()) * std::uint64_t(m_lastNames.size()), start)
     , m_weighted(weights != nullptr && !options.unique)
@@ -124,6 +118,12 @@ NameRun::NameRun(const QStringList& firstPane, const QStringList& lastPane,
         throw Failure(u"These lists make %1 different names: ask for at most %1, not %2."_s
                           .arg(m_permutation.size())
                           .arg(options.count));
+}
+
+bool NameRun::namesHold(QChar c) const
+{
+    // The distinct names are some of the panes' items, tidied.
+    return m_firstPane.anyHolds(c) || m_lastPane.anyHolds(c);
 }
 
 void NameRun::pairs(std::int64_t firstRow, std::span<NamePair> out) const

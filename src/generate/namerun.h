@@ -9,6 +9,7 @@
 // jump, not a replay), and distinct pairs come from a keyed permutation of
 // the pair numbers. So any part of a run can be made without the rest.
 
+#include "base/nametable.h"
 #include "generate/generation.h"
 #include "generate/randomsource.h"
 #include "generate/weighting.h"
@@ -89,12 +90,16 @@ public:
     // fewer than the count. The panes must not be empty. With weights, each
     // name is one draw of its pane's alias table, the last name first: two
     // draws a row, as without them. Distinct pairs are not drawn by weight.
-    NameRun(const QStringList& firstPane, const QStringList& lastPane, const RandomSource& start,
+    NameRun(const NameTable& firstPane, const NameTable& lastPane, const RandomSource& start,
             const RunOptions& options, const RunWeights* weights = nullptr);
 
-    // The tidied names that pairs index.
-    const QStringList& firstNames() const { return m_firstNames; }
-    const QStringList& lastNames() const { return m_lastNames; }
+    // The tidied names that pairs index. The built-in panes' names are
+    // tidied as they are read, so a short run tidies only its own.
+    const NameTable& firstNames() const { return m_firstNames; }
+    const NameTable& lastNames() const { return m_lastNames; }
+    // Whether a name of either table holds c, a character that tidying
+    // keeps as it is (no letter, no space): read without tidying a name.
+    bool namesHold(QChar c) const;
 
     // The rows of the whole run, and those of this shard.
     std::int64_t count() const { return m_options.count; }
@@ -108,8 +113,10 @@ public:
 private:
     RunOptions m_options;
     RowRange m_rows;
-    QStringList m_firstNames;
-    QStringList m_lastNames;
+    NameTable m_firstPane;
+    NameTable m_lastPane;
+    NameTable m_firstNames;
+    NameTable m_lastNames;
     RandomSource m_start;
     PairPermutation m_permutation;
     bool m_weighted = false;

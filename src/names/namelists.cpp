@@ -30,7 +30,7 @@ std::optional<QString> storedName(const char* begin, const char* end)
 // The built-in pane that the build prepared for the query, if the database
 // holds one that is still the query's result (statements.h says when), with
 // names that a list stores. None sends the caller to the query itself.
-std::optional<QStringList> preparedPane(Connection& connection, const Sql::Query& query)
+std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& query)
 {
     sqlite3_stmt* raw = nullptr;
     // An older or a foreign file has no prepared panes: the query will say
@@ -41,9 +41,25 @@ std::optional<QStringList> preparedPane(Connection& connection, const Sql::Query
     sqlite3_bind_text(raw, 1, query.text, -1, SQLITE_STATIC);
     if (sqlite3_step(raw) != SQLITE_ROW)
         return std::nullopt;
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
-    const char* const end = bytes + sqlite3_column_bytes(raw, 0);
     const sqlite3_int64 count = sqlite3_column_int64(raw, 1);
+    // Read into place, without the engine's copy of the whole value first;
+    // the statement's read keeps the row as it was found.
+    sqlite3_blob* rawBlob = nullptr;
+    const int opened = sqlite3_blob_open(connection.handle(), "main", "prepared_panes", "names",
+                                         sqlite3_column_int64(raw, 0), 0, &rawBlob);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(rawBlob, sqlite3_blob_close);
+    if (opened != SQLITE_OK)
+        return std::nullopt;
+    QByteArray text(sqlite3_blob_bytes(rawBlob), Qt::Uninitialized);
+    if (!text.isEmpty()
+        && sqlite3_blob_read(rawBlob, text.data(), int(text.size()), 0) != SQLITE_OK)
+        return std::nullopt;
+    const char* bytes = text.constData();
+    const char* const end = bytes + text.size();
+    // Printable ASCII, as the shipped lists are, stays one text that the
+    // pane reads name by name.
+    if (std::optional<NameTable> lines = NameTable::fromAsciiLines(text, count))
+        return lines;
     QStringList names;
     names.reserve(qsizetype(std::clamp<sqlite3_int64>(count, 0, end - bytes)));
     while (bytes != end) {
@@ -80,9 +96,9 @@ QStringList paneNames(Connection& connection, const Sql::Query& query)
     return shownNames(connection.queryNames(query));
 }
 
-QStringList builtInPaneNames(Connection& connection, const Sql::Query& query)
+NameTable builtInPaneNames(Connection& connection, const Sql::Query& query)
 {
-    if (std::optional<QStringList> names = preparedPane(connection, query))
+    if (std::optional<NameTable> names = preparedPane(connection, query))
         return *std::move(names);
     return paneNames(connection, query);
 }
@@ -104,6 +120,10 @@ void NameLists::RefreshLists(const ListChoice& choice)
         // A database that cannot be read fails here as the query would,
         // after the same wait for another program's lock.
         connection.execute(Sql::ReadDefinitions);
+        // The prepared panes are long values: read through a mapping of the
+        // file, without a system call for each of their pages. Only a speed:
+        // where the engine cannot map, it reads as before.
+        sqlite3_exec(connection.handle(), Sql::MapForReading, nullptr, nullptr, nullptr);
         m_lastPane.setNames(builtInPaneNames(connection, Sql::BuiltInLastNames));
         if (choice.both)
             m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesBoth));

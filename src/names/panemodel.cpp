@@ -11,19 +11,30 @@ void PaneModel::setHeader(const QString& header)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
-void PaneModel::setNames(QStringList names)
+void PaneModel::setNames(NameTable names)
 {
     beginResetModel();
     m_names = std::move(names);
+    m_list.reset();
     endResetModel();
+}
+
+const QStringList& PaneModel::names() const
+{
+    if (!m_list)
+        m_list = m_names.toList();
+    return *m_list;
 }
 
 void PaneModel::removeName(int row)
 {
     if (row < 0 || row >= count())
         return;
+    QStringList names = this->names();
+    names.removeAt(row);
     beginRemoveRows({}, row, row);
-    m_names.removeAt(row);
+    m_names = names;
+    m_list = std::move(names);
     endRemoveRows();
 }
 

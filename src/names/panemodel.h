@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/nametable.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
+
+#include <optional>
 
 // One list pane's names, in the order the database returned them, for a view
 // that shows a single column under a header. Holds a million names without
@@ -13,12 +17,16 @@ public:
     explicit PaneModel(QObject* parent = nullptr);
 
     void setHeader(const QString& header);
-    void setNames(QStringList names);
+    void setNames(NameTable names);
+    void setNames(QStringList names) { setNames(NameTable(std::move(names))); }
     // Takes one name out of the pane (not out of the database). An invalid
     // row is ignored.
     void removeName(int row);
 
-    const QStringList& names() const { return m_names; }
+    const NameTable& table() const { return m_names; }
+    // The names as a list, made at the first call after a change: a run
+    // reads the table instead, and only the names it draws.
+    const QStringList& names() const;
     int count() const { return int(m_names.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -26,6 +34,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QStringList m_names;
+    NameTable m_names;
+    mutable std::optional<QStringList> m_list;
     QString m_header;
 };

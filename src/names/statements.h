@@ -29,6 +29,8 @@ inline constexpr Query BuiltInFirstNamesFemale{
 // Reads the tables' definitions and no row: a database that cannot be read
 // fails on it as on any query.
 inline constexpr char ReadDefinitions[] = "select 1 from sqlite_master where 0";
+// Reads through a mapping of up to 256 MiB of the file.
+inline constexpr char MapForReading[] = "pragma mmap_size = 268435456";
 
 // The built-in panes as the build made them (tools/makedb.cpp), one row for
 // each query above: its rows in order, each followed by a line feed. Every
@@ -39,7 +41,8 @@ inline constexpr char ReadDefinitions[] = "select 1 from sqlite_master where 0";
     "(select group_concat(sql, char(10)) from (select sql from sqlite_master where tbl_name in "   \
     "('system_mfirstname', 'system_ffirstname', 'system_lastname') and sql is not null "           \
     "order by type, name))"
-inline constexpr char PreparedPane[] = "select names, count from prepared_panes where statement = "
+// The row is found here, its names read straight from it (sqlite3_blob).
+inline constexpr char PreparedPane[] = "select rowid, count from prepared_panes where statement = "
                                        "? and definitions = " QUILLANE_BUILT_IN_DEFINITIONS;
 inline constexpr char CreatePreparedPanes[] =
     "create table prepared_panes (statement text primary key, names blob not null, "

@@ -166,11 +166,6 @@ bool looksLikeFormula(const QString& name)
     return !name.isEmpty() && QStringView(u"=+-@\t\r").contains(name.front());
 }
 
-bool holdsBackslash(const QStringList& names)
-{
-    return std::ranges::any_of(names, [](const QString& name) { return name.contains(u'\\'); });
-}
-
 // How a format lays out a row: what comes before its first column, between
 // two columns and after its last, and a field's text from a name.
 struct Layout {
@@ -262,18 +257,18 @@ char* encodeField(QStringEncoder& encoder, char* out, const QString& field)
 // with the text that goes before and after it in a row.
 class EncodedNames {
 public:
-    EncodedNames(const QStringList& names, const Layout& layout, QByteArrayView before,
+    EncodedNames(const NameTable& names, const Layout& layout, QByteArrayView before,
                  QByteArrayView after)
     {
         QStringEncoder encoder = encoderFor(layout);
         m_starts.reserve(std::size_t(names.size()) + 1);
         m_starts.push_back(0);
         qsizetype used = 0;
-        for (const QString& name : names) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
             // Encoded straight into place, the buffer doubling when it is
             // full: growing it by each name's size would copy the whole
             // table once per name.
-            const QString field = layout.text(name);
+            const QString field = layout.text(names.at(i));
             const qsizetype most =
                 before.size() + encoder.requiredSpace(field.size()) + after.size();
             if (used + most > m_bytes.size())
@@ -386,16 +381,16 @@ private:
 class FormattedRows : public RowFormatter {
 public:
     // count is the number of rows in all: SQL ends its last statement there.
-    FormattedRows(const QStringList& firstNames, const QStringList& lastNames, std::int64_t count,
-                  RowFormat format, const RowOptions& options)
+    // backslashes: whether any name of the run holds one (see Statements).
+    FormattedRows(const NameTable& firstNames, const NameTable& lastNames, std::int64_t count,
+                  RowFormat format, const RowOptions& options, bool backslashes)
         : m_layout(layoutOf(format, options.textOnlyFields))
         , m_columns(options.columns)
         , m_names(m_columns == NameColumns)
         , m_firsts(firstNames, m_layout, m_names ? m_layout.before(m_columns, 0) : QByteArray(),
                    m_names ? m_layout.before(m_columns, 1) : QByteArray())
         , m_lasts(lastNames, m_layout, {}, m_names ? m_layout.end : QByteArray())
-        , m_statements(format, options, count,
-                       holdsBackslash(firstNames) || holdsBackslash(lastNames))
+        , m_statements(format, options, count, backslashes)
     {
         if (m_names)
             return;
@@ -502,8 +497,8 @@ private:
     // For other columns.
     std::vector<QByteArray> m_before;
     qsizetype m_fixed = 0;
-    QStringList m_firstNames;
-    QStringList m_lastNames;
+    NameTable m_firstNames;
+    NameTable m_lastNames;
     std::vector<QByteArray> m_genderFields;
     std::vector<Gender> m_genders;
 };
@@ -537,6 +532,70 @@ private:
     mutable std::vector<NamePair> m_pairs;
 };
 
+// A short run's rows over tables of only the names they use, drawn first:
+// a few rows need not tidy and encode every name of the panes, nearly all
+// of which they never print. The bytes are those of the whole tables.
+class DrawnRows : public RowFormatter {
+public:
+    // Short: fewer rows than an eighth of the names.
+    static bool suits(const NameRun& run)
+    {
+        return run.rows().size() < (run.firstNames().size() + run.lastNames().size()) / 8;
+    }
+
+    DrawnRows(const NameRun& run, RowFormat format, const RowOptions& options, bool backslashes)
+        : m_begin(run.rows().begin)
+        , m_pairs(std::size_t(run.rows().size()))
+    {
+        run.pairs(m_begin, m_pairs);
+        std::vector<std::uint32_t> firsts;
+        std::vector<std::uint32_t> lasts;
+        for (const NamePair& pair : m_pairs) {
+            firsts.push_back(pair.first);
+            lasts.push_back(pair.last);
+        }
+        const auto used = [](std::vector<std::uint32_t>& indices, const NameTable& table) {
+            std::ranges::sort(indices);
+            indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+            QStringList names;
+            names.reserve(qsizetype(indices.size()));
+            for (const std::uint32_t index : indices)
+                names.append(table.at(index));
+            return names;
+        };
+        const QStringList firstNames = used(firsts, run.firstNames());
+        const QStringList lastNames = used(lasts, run.lastNames());
+        const auto position = [](const std::vector<std::uint32_t>& indices, std::uint32_t index) {
+            return std::uint32_t(std::ranges::lower_bound(indices, index) - indices.begin());
+        };
+        for (NamePair& pair : m_pairs)
+            pair = {position(firsts, pair.first), position(lasts, pair.last)};
+        RowOptions usedOptions = options;
+        if (!options.genders.empty()) {
+            usedOptions.genders.clear();
+            for (const std::uint32_t index : firsts)
+                usedOptions.genders.push_back(
+                    index < options.genders.size() ? options.genders[index] : Gender::Unknown);
+        }
+        m_formatter.emplace(firstNames, lastNames, run.count(), format, usedOptions, backslashes);
+    }
+
+    const FormattedRows& formatter() const { return *m_formatter; }
+
+    void appendRows(std::int64_t firstRow, std::span<const NamePair> pairs,
+                    QByteArray& out) const override
+    {
+        m_formatter->appendRows(
+            firstRow, std::span(m_pairs).subspan(std::size_t(firstRow - m_begin), pairs.size()),
+            out);
+    }
+
+private:
+    std::int64_t m_begin;
+    std::vector<NamePair> m_pairs; // of the shard's rows, into the used names
+    std::optional<FormattedRows> m_formatter;
+};
+
 // What the first shard begins with: the header line, or the table.
 QByteArray firstShardStart(const FormattedRows& formatter)
 {
@@ -548,11 +607,23 @@ QByteArray firstShardStart(const FormattedRows& formatter)
 void writeRows(const NameRun& run, RowFormat format, const RowOptions& options, int threads,
                const ByteSink& sink)
 {
-    const FormattedRows formatter(run.firstNames(), run.lastNames(), run.count(), format, options);
-    const QByteArray start = firstShardStart(formatter);
-    if (run.isFirstShard() && !start.isEmpty())
-        sink(start);
-    streamRows(run, formatter, threads, sink);
+    // Only SQL has a use for it, and over a user's big list it is a scan of
+    // every name.
+    const bool backslashes = format == RowFormat::Sql && run.namesHold(u'\\');
+    const auto stream = [&](const FormattedRows& formatter, const RowFormatter& rows) {
+        const QByteArray start = firstShardStart(formatter);
+        if (run.isFirstShard() && !start.isEmpty())
+            sink(start);
+        streamRows(run, rows, threads, sink);
+    };
+    if (DrawnRows::suits(run)) {
+        const DrawnRows drawn(run, format, options, backslashes);
+        stream(drawn.formatter(), drawn);
+        return;
+    }
+    const FormattedRows formatter(run.firstNames(), run.lastNames(), run.count(), format, options,
+                                  backslashes);
+    stream(formatter, formatter);
 }
 
 QByteArray formatRows(const ResultRows& rows, RowFormat format, const RowOptions& options)
@@ -562,8 +633,11 @@ QByteArray formatRows(const ResultRows& rows, RowFormat format, const RowOptions
         // once per row, so a long name costs little.
         constexpr std::size_t Block = 1 << 14;
         const std::span<const NamePair> pairs(indexed.rows);
+        const bool backslashes = format == RowFormat::Sql
+                                 && (NameTable(indexed.firstNames).anyHolds(u'\\')
+                                     || NameTable(indexed.lastNames).anyHolds(u'\\'));
         const FormattedRows formatter(indexed.firstNames, indexed.lastNames,
-                                      std::int64_t(pairs.size()), format, options);
+                                      std::int64_t(pairs.size()), format, options, backslashes);
         QByteArray out = firstShardStart(formatter);
         for (std::size_t start = 0; start < pairs.size(); start += Block)
             formatter.appendRows(std::int64_t(start),

@@ -24,6 +24,7 @@
 #include <memory>
 #include <utility>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,6 +34,48 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// libxlsxwriter, opened when the first workbook is made: most runs of the
+// command line make none, and the library brings a zip and a cryptography
+// library along whose loading every start would pay for.
+struct WriterLibrary {
+    decltype(&workbook_new_opt) newWorkbook;
+    decltype(&workbook_add_worksheet) addWorksheet;
+    decltype(&worksheet_write_string) writeString;
+    decltype(&worksheet_write_number) writeNumber;
+    decltype(&workbook_close) close;
+    decltype(&lxw_workbook_free) free;
+    decltype(&lxw_strerror) describe;
+};
+
+const WriterLibrary& writer()
+{
+    static const WriterLibrary library = [] {
+        const auto missing = [](const char* what) {
+            return Failure(u"Workbooks cannot be written: %1"_s.arg(QString::fromLocal8Bit(what)));
+        };
+        // Never closed: the library stays for the rest of the run.
+        void* const handle = ::dlopen(QUILLANE_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw missing(::dlerror());
+        const auto symbol = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(handle, name));
+            if (!function)
+                throw missing(::dlerror());
+        };
+        WriterLibrary functions{};
+        symbol(functions.newWorkbook, "workbook_new_opt");
+        symbol(functions.addWorksheet, "workbook_add_worksheet");
+        symbol(functions.writeString, "worksheet_write_string");
+        symbol(functions.writeNumber, "worksheet_write_number");
+        symbol(functions.close, "workbook_close");
+        symbol(functions.free, "lxw_workbook_free");
+        symbol(functions.describe, "lxw_strerror");
+        return functions;
+    }();
+    return library;
+}
 
 QString cellName(int row, int column)
 {
@@ -44,7 +87,7 @@ QString cellName(int row, int column)
 
 Failure writerFailure(lxw_error error, const QString& where = {})
 {
-    const QString text = QString::fromUtf8(lxw_strerror(error));
+    const QString text = QString::fromUtf8(writer().describe(error));
     return Failure(where.isEmpty() ? text : u"%1 (%2)"_s.arg(text, where));
 }
 
@@ -125,14 +168,14 @@ SpreadsheetCell& SpreadsheetCell::operator=(const QString& text)
     utf8.resize(encoder.requiredSpace(text.size()) + 1);
     char* end = encoder.appendToBuffer(utf8.data(), text);
     *end = '\0';
-    check(worksheet_write_string(m_sheet.m_sheet, row, column, utf8.constData(), nullptr));
+    check(writer().writeString(m_sheet.m_sheet, row, column, utf8.constData(), nullptr));
     return *this;
 }
 
 SpreadsheetCell& SpreadsheetCell::operator=(double number)
 {
     const auto [row, column] = place();
-    check(worksheet_write_number(m_sheet.m_sheet, row, column, number, nullptr));
+    check(writer().writeNumber(m_sheet.m_sheet, row, column, number, nullptr));
     return *this;
 }
 
@@ -184,9 +227,9 @@ WorkbookFile::WorkbookFile(std::unique_ptr<SafeFile> file)
     options.tmpdir = tmpdir.data();
     {
         QuietStandardError quiet;
-        m_book = workbook_new_opt(fileName.constData(), &options);
+        m_book = writer().newWorkbook(fileName.constData(), &options);
         if (m_book)
-            m_sheet.m_sheet = workbook_add_worksheet(m_book, nullptr);
+            m_sheet.m_sheet = writer().addWorksheet(m_book, nullptr);
     }
     if (!m_book)
         throw Failure(u"The workbook could not be made (out of memory)"_s);
@@ -210,7 +253,7 @@ void WorkbookFile::discard()
 {
     if (m_book) {
         QuietStandardError quiet;
-        lxw_workbook_free(m_book);
+        writer().free(m_book);
         m_book = nullptr;
     }
 }
@@ -261,14 +304,14 @@ void WorkbookFile::save()
     {
         QuietStandardError quiet;
         errno = 0;
-        closed = workbook_close(m_book);
+        closed = writer().close(m_book);
         error = errno;
     }
     m_book = nullptr;
     if (closed != LXW_NO_ERROR) {
         throw fail(fromTheFileSystem(closed) && error != 0
                        ? QString::fromLocal8Bit(std::strerror(error))
-                       : QString::fromUtf8(lxw_strerror(closed)));
+                       : QString::fromUtf8(writer().describe(closed)));
     }
 
     if (m_staging) {
