@@ -23,11 +23,10 @@ constexpr int FailureExitStatus = 1;
 
 // A run of a million names fills some 20 MB of fresh memory at once: its
 // rows and the list's table of row heights. Fresh memory costs a fault per
-// 4 kB page, on the virtual machines the program runs on some 12 µs each,
-// 50 ms a run. So blocks below 32 MB come from the heap, which keeps what a
-// run frees for the next, and the heap's first hundred megabytes take huge
-// pages: one fault then fills 2 MB. Nothing is touched here; only address
-// space is set aside.
+// 4 kB page, on a virtual machine some 12 µs each: 50 ms a run. So blocks
+// below 32 MB come from the heap, which keeps what a run frees for the next,
+// and the heap's first hundred megabytes take huge pages, where one fault
+// fills 2 MB. Nothing is touched here; only address space is set aside.
 void prepareHeapForRuns()
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
