@@ -82,7 +82,7 @@ void benchClick(const QString& folder)
                 Names, rows, static_cast<long long>(form.lists().firstPane().count()),
                 static_cast<long long>(form.lists().lastPane().count()));
     std::printf("  click to results window shown: %.1f ms wall, %.1f ms of processor time "
-                "(goal 400 ms)\n",
+                "(goal 80 ms)\n",
                 shownMs, shownCpuMs);
     std::printf("  click to results window painted: %.1f ms\n", paintedMs);
     std::printf("  peak memory: %.1f MB before, %.1f MB after, %.1f MB more (goal 48 MB)\n",
@@ -216,7 +216,8 @@ int main(int argc, char** argv)
     QTemporaryDir settingsFolder;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
 
-    QApplication app(argc, argv);
+    // The program's own application object: the click runs on its heap.
+    QuillaneApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = Bench::shippedDatabaseCopy(folder);
 

@@ -1,7 +1,7 @@
 // The shared window routines: the file test, the skin, the hover cursor and
-// its file, the random visit at start-up, the hover rule on a real window,
-// and the end of the program when its database is damaged before start-up
-// or under a handler without a trap.
+// its file, the progress bar's paints, the random visit at start-up, the
+// hover rule on a real window, and the end of the program when its database
+// is damaged before start-up or under a handler without a trap.
 #include "app/form2.h"
 #include "app/randomvisit.h"
 #include "app/windowroutines.h"
@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +98,44 @@ private Q_SLOTS:
         const Qt::CursorShape hand = loads ? Qt::BitmapCursor : Qt::ArrowCursor;
         QCOMPARE(form->cursor().shape(), hand);
         QCOMPARE(results->cursor().shape(), hand);
+    }
+
+    void barPaints_data()
+    {
+        QTest::addColumn<QString>("styleSheet"); // the bar's
+        QTest::newRow("the strip that moved") << QString();
+        QTest::newRow("a fill that stretches: the whole bar")
+            << u"QProgressBar::chunk { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, "
+               "stop: 0 red, stop: 1 blue); }"_s;
+    }
+
+    // A run's paints, one value after another, leave the window as a whole
+    // paint of the bar at each value would.
+    void barPaints()
+    {
+        QFETCH(QString, styleSheet);
+        TestEnvironment env;
+        const auto form = loadedForm1(env.environment, true);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* bar = control<QProgressBar>(*form, u"ProgressBar1"_s);
+        bar->setStyleSheet(styleSheet);
+        bar->repaint();
+        const QPoint at = bar->mapTo(form.get(), QPoint());
+        const auto shown = [&] {
+            return form->screen()
+                ->grabWindow(form->winId(), at.x(), at.y(), bar->width(), bar->height())
+                .toImage();
+        };
+        QList<int> wrong;
+        for (int value = 1; value <= 100; ++value) {
+            bar->setValue(value);
+            repaintProgress(bar, value - 1);
+            const QImage painted = shown();
+            bar->repaint();
+            if (shown() != painted)
+                wrong << value;
+        }
+        QCOMPARE(wrong, QList<int>());
     }
 
     // Moves over controls in order, starting from the pointer given: the

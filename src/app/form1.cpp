@@ -468,10 +468,13 @@ void Form1::PushButton1_Click()
     trap(70, [&] { form2().results().clear(); });
     trap(80, [&] {
         // The run does not return to the event loop, so the bar is painted
-        // on the spot, and only when the value it shows changes.
-        const auto showProgress = [this](int percent) {
+        // on the spot, and only when the value it shows changes: wholly at
+        // the first value, then where it moved since the last.
+        int shown = -1;
+        const auto showProgress = [this, &shown](int percent) {
             ProgressBar1->setValue(percent);
-            ProgressBar1->repaint();
+            repaintProgress(ProgressBar1, shown);
+            shown = percent;
         };
         NameGenerator generator(m_lists.firstPane().table(), m_lists.lastPane().table(),
                                 m_env.random);

@@ -9,9 +9,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +46,29 @@ void SetFormBackColor(QWidget* window)
             || qobject_cast<QCheckBox*>(child) || qobject_cast<QLabel*>(child))
             paintButtonFace(child);
     }
+}
+
+void repaintProgress(QProgressBar* bar, int shownBefore)
+{
+    const int minimum = bar->minimum(), maximum = bar->maximum();
+    // A style sheet's style has no name; a named style other than Fusion may
+    // draw chunks, stripes or text that follow the value anywhere.
+    const bool fusionFill = bar->style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) == 0
+                            && bar->orientation() == Qt::Horizontal
+                            && bar->layoutDirection() == Qt::LeftToRight
+                            && !bar->invertedAppearance() && !bar->isTextVisible();
+    if (!fusionFill || minimum >= maximum || shownBefore < minimum || shownBefore > maximum) {
+        bar->repaint();
+        return;
+    }
+    const auto fillEnd = [&](int value) {
+        return int((qint64(value) - minimum) * bar->width() / (qint64(maximum) - minimum));
+    };
+    const auto [from, to] = std::minmax({fillEnd(shownBefore), fillEnd(bar->value())});
+    // The end's rounded corners and its two shadow lines reach 3 pixels
+    // either side of it; the rest is room for the frame's inset.
+    constexpr int Reach = 6;
+    bar->repaint(QRect(from - Reach, 0, to - from + 2 * Reach, bar->height()));
 }
 
 QString skinFilePath(const QString& programFolder)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QProgressBar;
 class QWidget;
 
 // Small routines that several windows share.
@@ -17,6 +18,14 @@ void CenterForm(QWidget* window);
 // Gives the window, and its frames, option buttons, check boxes and labels,
 // the button-face background of the palette.
 void SetFormBackColor(QWidget* window);
+
+// Paints the bar on the spot after its value moved from shownBefore, the
+// value its last paint showed; a shownBefore outside the bar's range paints
+// the whole bar. The Fusion style's bar only changes around the end of its
+// fill, so only that strip is painted: a run's hundred paints then cost what
+// a few whole ones would. Any other style, or a style sheet, paints the
+// whole bar each time.
+void repaintProgress(QProgressBar* bar, int shownBefore);
 
 // The skin file below the program folder: a Qt style sheet.
 QString skinFilePath(const QString& programFolder);
