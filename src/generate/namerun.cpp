@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -140,9 +142,18 @@ void NameRun::pairs(std::int64_t firstRow, std::span<NamePair> out) const
     RandomSource random = m_start;
     random.jump(2 * std::uint64_t(firstRow));
     if (m_weighted) {
-        for (NamePair& pair : out) {
-            const std::uint32_t last = m_lastTable.draw(random.nextBits());
-            pair = {m_firstTable.draw(random.nextBits()), last};
+        // A batch's numbers first, then its draws: the last-name table is
+        // larger than the cache, and its reads, started together, overlap.
+        constexpr std::size_t Batch = 32;
+        std::array<std::uint64_t, 2 * Batch> bits;
+        for (std::size_t done = 0; done < out.size(); done += Batch) {
+            const std::size_t rows = std::min(Batch, out.size() - done);
+            for (std::size_t i = 0; i < 2 * rows; ++i)
+                bits[i] = random.nextBits();
+            for (std::size_t i = 0; i < rows; ++i)
+                m_lastTable.prefetch(bits[2 * i]);
+            for (std::size_t i = 0; i < rows; ++i)
+                out[done + i] = {m_firstTable.draw(bits[2 * i + 1]), m_lastTable.draw(bits[2 * i])};
         }
         return;
     }

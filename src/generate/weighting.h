@@ -51,6 +51,14 @@ public:
         return (column & keep) | (entry.alias & ~keep);
     }
 
+    // Starts the read of the column that draw(bits) reads: a run asks for
+    // a batch of them before it draws, so that the reads of a table larger
+    // than the cache overlap instead of waiting one after another.
+    void prefetch(std::uint64_t bits) const
+    {
+        __builtin_prefetch(&m_columns[std::uint32_t(((bits >> 32) * m_columns.size()) >> 32)]);
+    }
+
     std::size_t size() const { return m_columns.size(); }
 
 private:
