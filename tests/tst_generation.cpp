@@ -178,6 +178,29 @@ private Q_SLOTS:
                  qPrintable(u"%1 of %2"_s.arg(drawn).arg(Rows)));
     }
 
+    // Of weights 1 and 6, the first column keeps exactly the draws whose
+    // low half is below 2/7 of 2^32, 0x49249249; the others go to its alias,
+    // the second name, which keeps all of its own column's draws.
+    void drawsSplitAtTheShare_data()
+    {
+        QTest::addColumn<quint64>("bits");
+        QTest::addColumn<uint>("index");
+        QTest::newRow("well below") << quint64(0x00000000) << 0u;
+        QTest::newRow("two below") << quint64(0x49249247) << 0u;
+        QTest::newRow("just below") << quint64(0x49249248) << 0u;
+        QTest::newRow("at the share") << quint64(0x49249249) << 1u;
+        QTest::newRow("just above") << quint64(0x4924924A) << 1u;
+        QTest::newRow("the last") << quint64(0xFFFFFFFF) << 1u;
+        QTest::newRow("second column") << quint64(0x80000000'00000000) << 1u;
+    }
+
+    void drawsSplitAtTheShare()
+    {
+        QFETCH(quint64, bits);
+        const std::vector<double> weights{1, 6};
+        QTEST(uint(AliasTable(weights).draw(bits)), "index");
+    }
+
     // The shares the build stored stand in for the figures only while
     // nothing changed what they were made from: the figures, the lists, the
     // prepared panes, or any of their definitions, by whatever program.

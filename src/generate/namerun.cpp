@@ -142,18 +142,25 @@ void NameRun::pairs(std::int64_t firstRow, std::span<NamePair> out) const
     RandomSource random = m_start;
     random.jump(2 * std::uint64_t(firstRow));
     if (m_weighted) {
-        // A batch's numbers first, then its draws: the last-name table is
-        // larger than the cache, and its reads, started together, overlap.
-        constexpr std::size_t Batch = 32;
-        std::array<std::uint64_t, 2 * Batch> bits;
-        for (std::size_t done = 0; done < out.size(); done += Batch) {
-            const std::size_t rows = std::min(Batch, out.size() - done);
-            for (std::size_t i = 0; i < 2 * rows; ++i)
-                bits[i] = random.nextBits();
-            for (std::size_t i = 0; i < rows; ++i)
-                m_lastTable.prefetch(bits[2 * i]);
-            for (std::size_t i = 0; i < rows; ++i)
-                out[done + i] = {m_firstTable.draw(bits[2 * i + 1]), m_lastTable.draw(bits[2 * i])};
+        // The numbers of a row Ahead rows on are drawn, and the read of its
+        // last-name column started, before this row is drawn: that table is
+        // larger than the cache, and its reads then overlap.
+        constexpr std::size_t Ahead = 32;
+        std::array<std::uint64_t, 2 * Ahead> ring;
+        const auto drawAhead = [&](std::size_t row) {
+            const std::size_t at = 2 * (row % Ahead);
+            ring[at] = random.nextBits();
+            ring[at + 1] = random.nextBits();
+            m_lastTable.prefetch(ring[at]);
+            m_firstTable.prefetch(ring[at + 1]);
+        };
+        for (std::size_t row = 0; row < std::min(Ahead, out.size()); ++row)
+            drawAhead(row);
+        for (std::size_t row = 0; row < out.size(); ++row) {
+            const std::size_t at = 2 * (row % Ahead);
+            out[row] = {m_firstTable.draw(ring[at + 1]), m_lastTable.draw(ring[at])};
+            if (row + Ahead < out.size())
+                drawAhead(row + Ahead);
         }
         return;
     }

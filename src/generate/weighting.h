@@ -35,6 +35,13 @@ PaneShares combinedShares(const QStringList& pane, const QStringList& men,
 // half of the number picks a column and the low half decides between the
 // column and its alias, so every draw costs one multiplication, one memory
 // read and one comparison, and the same number always gives the same index.
+//
+// A column is one 32-bit word: its alias in the low bits, as many as the
+// largest index needs, and the top bits of its threshold above. Those
+// decide unless they equal the number's own top bits, once in 2^15 draws
+// for 88,799 names; the whole threshold, kept apart, decides then. The
+// words a draw reads are half what a threshold and an alias side by side
+// would be, and more of them stay in the cache.
 class AliasTable {
 public:
     AliasTable() = default;
@@ -43,28 +50,34 @@ public:
 
     std::uint32_t draw(std::uint64_t bits) const
     {
-        const auto column = std::uint32_t(((bits >> 32) * m_columns.size()) >> 32);
-        const Column& entry = m_columns[column];
+        const std::uint32_t column = columnOf(bits);
+        // columnOf is below the size: no check of the index.
+        const std::uint32_t word = m_words.data()[column];
+        const std::uint32_t alias = word & m_aliasMask;
+        const std::uint32_t top = std::uint32_t(bits) >> m_aliasBits;
+        if (top == word >> m_aliasBits) [[unlikely]]
+            return std::uint32_t(bits) < m_thresholds.data()[column] ? column : alias;
         // Without a branch: the choice is a coin toss, which no branch
         // predictor guesses.
-        const std::uint32_t keep = 0u - std::uint32_t(std::uint32_t(bits) < entry.threshold);
-        return (column & keep) | (entry.alias & ~keep);
+        const std::uint32_t keep = 0u - std::uint32_t(top < word >> m_aliasBits);
+        return (column & keep) | (alias & ~keep);
     }
 
     // Starts the read of the column that draw(bits) reads: a run asks for
-    // a batch of them before it draws, so that the reads of a table larger
-    // than the cache overlap instead of waiting one after another.
-    void prefetch(std::uint64_t bits) const
-    {
-        __builtin_prefetch(&m_columns[std::uint32_t(((bits >> 32) * m_columns.size()) >> 32)]);
-    }
+    // it rows ahead of the draw, so that the reads of a table larger than
+    // the cache overlap instead of waiting one after another.
+    void prefetch(std::uint64_t bits) const { __builtin_prefetch(m_words.data() + columnOf(bits)); }
 
-    std::size_t size() const { return m_columns.size(); }
+    std::size_t size() const { return m_words.size(); }
 
 private:
-    struct Column {
-        std::uint32_t threshold; // the column's own share of 2^32
-        std::uint32_t alias;
-    };
-    std::vector<Column> m_columns;
+    std::uint32_t columnOf(std::uint64_t bits) const
+    {
+        return std::uint32_t(((bits >> 32) * m_words.size()) >> 32);
+    }
+
+    std::vector<std::uint32_t> m_words;
+    std::vector<std::uint32_t> m_thresholds; // each column's own share of 2^32
+    int m_aliasBits = 0;
+    std::uint32_t m_aliasMask = 0;
 };
