@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <utility>
 
@@ -142,25 +141,29 @@ void NameRun::pairs(std::int64_t firstRow, std::span<NamePair> out) const
     RandomSource random = m_start;
     random.jump(2 * std::uint64_t(firstRow));
     if (m_weighted) {
-        // The numbers of a row Ahead rows on are drawn, and the read of its
-        // last-name column started, before this row is drawn: that table is
-        // larger than the cache, and its reads then overlap.
-        constexpr std::size_t Ahead = 32;
-        std::array<std::uint64_t, 2 * Ahead> ring;
-        const auto drawAhead = [&](std::size_t row) {
-            const std::size_t at = 2 * (row % Ahead);
-            ring[at] = random.nextBits();
-            ring[at + 1] = random.nextBits();
-            m_lastTable.prefetch(ring[at]);
-            m_firstTable.prefetch(ring[at + 1]);
-        };
-        for (std::size_t row = 0; row < std::min(Ahead, out.size()); ++row)
-            drawAhead(row);
-        for (std::size_t row = 0; row < out.size(); ++row) {
-            const std::size_t at = 2 * (row % Ahead);
-            out[row] = {m_firstTable.draw(ring[at + 1]), m_lastTable.draw(ring[at])};
-            if (row + Ahead < out.size())
-                drawAhead(row + Ahead);
+        // Each row's draws are started Ahead rows before they are finished,
+        // its numbers drawn then, in the order of the rows: the last-name
+        // table is larger than the cache, and the first names' is pushed
+        // out of the nearest one by the names' bytes.
+        constexpr std::size_t Ahead = 16; // a power of two
+        AliasTable::Started lasts[Ahead];
+        AliasTable::Started firsts[Ahead];
+        const std::size_t rows = out.size();
+        for (std::size_t row = 0; row < std::min(Ahead, rows); ++row) {
+            lasts[row] = m_lastTable.start(random.nextBits());
+            firsts[row] = m_firstTable.start(random.nextBits());
+        }
+        NamePair* const pair = out.data();
+        std::size_t row = 0;
+        for (; row + Ahead < rows; ++row) {
+            const std::size_t at = row % Ahead;
+            pair[row] = {m_firstTable.finish(firsts[at]), m_lastTable.finish(lasts[at])};
+            lasts[at] = m_lastTable.start(random.nextBits());
+            firsts[at] = m_firstTable.start(random.nextBits());
+        }
+        for (; row < rows; ++row) {
+            const std::size_t at = row % Ahead;
+            pair[row] = {m_firstTable.finish(firsts[at]), m_lastTable.finish(lasts[at])};
         }
         return;
     }

@@ -50,23 +50,36 @@ public:
 
     std::uint32_t draw(std::uint64_t bits) const
     {
+        return finish({columnOf(bits), std::uint32_t(bits)});
+    }
+
+    // A draw in two steps, for tables larger than the cache: start() picks
+    // the column and starts reading it, finish() decides rows later, once
+    // the read is done, as draw() would from the same number; the reads of
+    // the rows between them overlap instead of waiting one after another.
+    struct Started {
+        std::uint32_t column;
+        std::uint32_t low; // the low half of the number
+    };
+    Started start(std::uint64_t bits) const
+    {
         const std::uint32_t column = columnOf(bits);
-        // columnOf is below the size: no check of the index.
-        const std::uint32_t word = m_words.data()[column];
+        __builtin_prefetch(m_words.data() + column);
+        return {column, std::uint32_t(bits)};
+    }
+    std::uint32_t finish(Started draw) const
+    {
+        // The column is below the size: no check of the index.
+        const std::uint32_t word = m_words.data()[draw.column];
         const std::uint32_t alias = word & m_aliasMask;
-        const std::uint32_t top = std::uint32_t(bits) >> m_aliasBits;
+        const std::uint32_t top = draw.low >> m_aliasBits;
         if (top == word >> m_aliasBits) [[unlikely]]
-            return std::uint32_t(bits) < m_thresholds.data()[column] ? column : alias;
+            return draw.low < m_thresholds.data()[draw.column] ? draw.column : alias;
         // Without a branch: the choice is a coin toss, which no branch
         // predictor guesses.
         const std::uint32_t keep = 0u - std::uint32_t(top < word >> m_aliasBits);
-        return (column & keep) | (alias & ~keep);
+        return (draw.column & keep) | (alias & ~keep);
     }
-
-    // Starts the read of the column that draw(bits) reads: a run asks for
-    // it rows ahead of the draw, so that the reads of a table larger than
-    // the cache overlap instead of waiting one after another.
-    void prefetch(std::uint64_t bits) const { __builtin_prefetch(m_words.data() + columnOf(bits)); }
 
     std::size_t size() const { return m_words.size(); }
 
