@@ -101,11 +101,8 @@ AliasTable::AliasTable(std::span<const double> weights)
         }
     }
 
-    m_aliasBits = int(std::bit_width(weights.size() - 1));
-    m_aliasMask = std::uint32_t((std::uint64_t(1) << m_aliasBits) - 1);
+    m_aliasMask = std::uint32_t((std::uint64_t(1) << std::bit_width(weights.size() - 1)) - 1);
     m_words.resize(weights.size());
-    for (std::size_t i = 0; i < weights.size(); ++i) {
-        const std::uint64_t top = std::uint64_t(m_thresholds[i]) >> m_aliasBits << m_aliasBits;
-        m_words[i] = std::uint32_t(top) | aliases[i];
-    }
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        m_words[i] = (m_thresholds[i] & ~m_aliasMask) | aliases[i];
 }

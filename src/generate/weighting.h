@@ -71,14 +71,15 @@ public:
     {
         // The column is below the size: no check of the index.
         const std::uint32_t word = m_words.data()[draw.column];
-        const std::uint32_t alias = word & m_aliasMask;
-        const std::uint32_t top = draw.low >> m_aliasBits;
-        if (top == word >> m_aliasBits) [[unlikely]]
-            return draw.low < m_thresholds.data()[draw.column] ? draw.column : alias;
+        // The top bits of each, with the alias's bits set in both.
+        const std::uint32_t top = draw.low | m_aliasMask;
+        const std::uint32_t threshold = word | m_aliasMask;
+        if (top == threshold) [[unlikely]]
+            return draw.low < m_thresholds.data()[draw.column] ? draw.column : word & m_aliasMask;
         // Without a branch: the choice is a coin toss, which no branch
         // predictor guesses.
-        const std::uint32_t keep = 0u - std::uint32_t(top < word >> m_aliasBits);
-        return (draw.column & keep) | (alias & ~keep);
+        const std::uint32_t keep = 0u - std::uint32_t(top < threshold);
+        return (draw.column & keep) | (word & m_aliasMask & ~keep);
     }
 
     std::size_t size() const { return m_words.size(); }
@@ -91,6 +92,5 @@ private:
 
     std::vector<std::uint32_t> m_words;
     std::vector<std::uint32_t> m_thresholds; // each column's own share of 2^32
-    int m_aliasBits = 0;
     std::uint32_t m_aliasMask = 0;
 };
