@@ -178,11 +178,13 @@ bool benchWeighted(const QByteArray& database, const QByteArray& output, bool qu
         bool toFile;
         double limitMs; // 0: none of its own
     };
-    const std::vector<Paired> cases = {
+    std::vector<Paired> cases = {
         {"1M lines to a file", {"-n", "1000000"}, true, 0},
         {"1M --weighted lines to a file", {"-n", "1000000", "--weighted"}, true, 0},
         {"100M --weighted lines to /dev/null", {"-n", "100000000", "--weighted"}, false, 1000},
     };
+    if (quick)
+        cases.pop_back(); // more than ten million names
     std::vector<QByteArray> builds{QUILLANE_CLI};
     if (qEnvironmentVariableIsSet("BENCH_CLI"))
         builds.push_back(qgetenv("BENCH_CLI"));
