@@ -6,11 +6,16 @@
 // yardstick.cpp, the least that reading the shipped lists costs), so that
 // a busy machine slows them alike.
 //
-//   bench_cli          every case
-//   bench_cli quick    the cases up to ten million names
-//   bench_cli startup  the start-up alone (BENCH_CLI=PATH: another build's;
-//                      BENCH_BASELINE=PATH: that build's cases too, in the
-//                      same rounds, for figures before and after a change)
+// Drawing by census frequency is timed in rounds too, each of its runs
+// beside the even draws of the same round.
+//
+//   bench_cli           every case
+//   bench_cli quick     the cases up to ten million names
+//   bench_cli startup   the start-up alone (BENCH_CLI=PATH: another build's;
+//                       BENCH_BASELINE=PATH: that build's cases too, in the
+//                       same rounds, for figures before and after a change)
+//   bench_cli weighted  the rounds of --weighted alone (BENCH_BASELINE=PATH:
+//                       each run beside another build's too)
 #include "benchsupport.h"
 
 #include <QFile>
@@ -18,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,91 @@ bool benchStartup(const QByteArray& database, const QByteArray& output)
     return ok;
 }
 
+// Drawing by census frequency, in rounds: in each, the even draws and the
+// weighted ones of this build, and of another one (BENCH_BASELINE) when given,
+// so that a busy machine slows the runs of a round alike. The weighted
+// lines to a file are held to 1.2 times the even ones of their round, and
+// 100M weighted lines to a second.
+bool benchWeighted(const QByteArray& database, const QByteArray& output, bool quick)
+{
+    const int rounds = quick ? 3 : 9;
+    struct Paired {
+        const char* label;
+        std::vector<QByteArray> options; // after "generate"
+        bool toFile;
+        double limitMs; // 0: none of its own
+    };
+    std::vector<Paired> cases = {
+        {"1M lines to a file", {"-n", "1000000"}, true, 0},
+        {"1M --weighted lines to a file", {"-n", "1000000", "--weighted"}, true, 0},
+        {"100M --weighted lines to /dev/null", {"-n", "100000000", "--weighted"}, false, 1000},
+    };
+    if (quick)
+        cases.pop_back(); // more than ten million names
+    std::vector<QByteArray> builds{QUILLANE_CLI};
+    if (qEnvironmentVariableIsSet("BENCH_BASELINE"))
+        builds.push_back(qgetenv("BENCH_BASELINE"));
+    // By build, then case: each round's wall ms and peak memory.
+    std::vector<std::vector<std::vector<double>>> ms(
+        builds.size(), std::vector<std::vector<double>>(cases.size()));
+    double peak = 0;
+    for (int round = -1; round < rounds; ++round) { // round -1 fills the page cache
+        for (std::size_t b = 0; b < builds.size(); ++b) {
+            for (std::size_t c = 0; c < cases.size(); ++c) {
+                std::vector<QByteArray> arguments{builds[b], "--database", database, "generate"};
+                arguments.insert(arguments.end(), cases[c].options.begin(), cases[c].options.end());
+                if (cases[c].toFile)
+                    arguments.insert(arguments.end(), {"-o", output});
+                const Measure m = runOnce(arguments);
+                QFile::remove(QFile::decodeName(output));
+                if (m.status != 0) {
+                    std::printf("%s: %s failed\n", cases[c].label, builds[b].constData());
+                    return false;
+                }
+                if (round >= 0)
+                    ms[b][c].push_back(m.ms);
+                peak = std::max(peak, m.peakMB);
+            }
+        }
+    }
+    const auto ratios = [&](std::size_t b, std::size_t c, std::size_t ob, std::size_t oc) {
+        std::vector<double> r;
+        for (int i = 0; i < rounds; ++i)
+            r.push_back(ms[b][c][std::size_t(i)] / ms[ob][oc][std::size_t(i)]);
+        return spread(r);
+    };
+    bool ok = peak <= LimitMB;
+    std::printf("--weighted, %d rounds, wall ms (median, min, max); peak %.1f MB (limit %.0f)\n",
+                rounds, peak, LimitMB);
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        std::printf(" %s\n", builds[b].constData());
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const Spread t = spread(ms[b][c]);
+            std::printf("  %-36s %7.1f %7.1f %7.1f", cases[c].label, t.median, t.min, t.max);
+            if (b == 0 && cases[c].limitMs > 0) {
+                ok = ok && t.median <= cases[c].limitMs;
+                std::printf(" (limit %.0f): %s", cases[c].limitMs,
+                            t.median <= cases[c].limitMs ? "ok" : "OVER");
+            }
+            if (b > 0) {
+                const Spread r = ratios(0, c, b, c);
+                std::printf("  this build / it: x%.2f x%.2f x%.2f", r.median, r.min, r.max);
+            }
+            std::printf("\n");
+        }
+        const Spread r = ratios(b, 1, b, 0);
+        std::printf("  weighted / even to a file, by round:  x%.2f x%.2f x%.2f", r.median, r.min,
+                    r.max);
+        if (b == 0) {
+            ok = ok && r.median <= 1.2;
+            std::printf(" (limit 1.2): %s", r.median <= 1.2 ? "ok" : "OVER");
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,19 +287,10 @@ int main(int argc, char** argv)
         {"10M lines to /dev/null", {"-n", "10000000"}, 1e7, 5, 0, false},
         {"100M lines to /dev/null", {"-n", "100000000"}, 1e8, 3, 3000, false},
         {"100M lines to a file", {"-n", "100000000"}, 1e8, 3, 6000, true},
-        // Drawing by census frequency: within 1.2 times the even draws to a
-        // file (checked below), and 100M in a second to /dev/null.
-        {"1M lines to a file", {"-n", "1000000"}, 1e6, 7, 0, true},
-        {"1M --weighted lines to a file", {"-n", "1000000", "--weighted"}, 1e6, 7, 0, true},
-        {"100M --weighted lines to /dev/null",
-         {"-n", "100000000", "--weighted"},
-         1e8,
-         3,
-         1000,
-         false},
     };
-    std::map<std::string, double> medians;
 
+    if (mode == "weighted")
+        return benchWeighted(QFile::encodeName(database), output, false) ? 0 : 1;
     bool ok = benchStartup(QFile::encodeName(database), output);
     if (mode == "startup")
         return ok ? 0 : 1;
@@ -239,7 +319,6 @@ int main(int argc, char** argv)
         std::sort(runs.begin(), runs.end(),
                   [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
         const Measure& median = runs[runs.size() / 2];
-        medians[c.label] = median.ms;
         double peak = 0;
         for (const Measure& m : runs)
             peak = std::max(peak, m.peakMB);
@@ -255,13 +334,5 @@ int main(int argc, char** argv)
         std::printf(": %s\n", fine ? "ok" : "OVER");
         std::fflush(stdout);
     }
-    {
-        const double ratio =
-            medians.at("1M --weighted lines to a file") / medians.at("1M lines to a file");
-        std::printf(
-            "--weighted against even draws, 1M lines to a file: %.2f times (limit 1.2): %s\n",
-            ratio, ratio <= 1.2 ? "ok" : "OVER");
-        ok = ok && ratio <= 1.2;
-    }
-    return ok ? 0 : 1;
+    return benchWeighted(QFile::encodeName(database), output, quick) && ok ? 0 : 1;
 }

@@ -8,7 +8,10 @@
 #include "support/randomindex.h"
 #include "support/testenvironment.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <numeric>
@@ -174,6 +177,84 @@ private Q_SLOTS:
         const double sigma = std::sqrt(Rows * p * (1 - p));
         QVERIFY2(std::abs(double(drawn) - Rows * p) <= 5 * sigma,
                  qPrintable(u"%1 of %2"_s.arg(drawn).arg(Rows)));
+    }
+
+    // Of weights 1 and 6, the first column keeps exactly the draws whose
+    // low half is below 2/7 of 2^32, 0x49249249; the others go to its alias,
+    // the second name, which keeps all of its own column's draws.
+    void drawsSplitAtTheShare_data()
+    {
+        QTest::addColumn<quint64>("bits");
+        QTest::addColumn<uint>("index");
+        QTest::newRow("well below") << quint64(0x00000000) << 0u;
+        QTest::newRow("two below") << quint64(0x49249247) << 0u;
+        QTest::newRow("just below") << quint64(0x49249248) << 0u;
+        QTest::newRow("at the share") << quint64(0x49249249) << 1u;
+        QTest::newRow("just above") << quint64(0x4924924A) << 1u;
+        QTest::newRow("the last") << quint64(0xFFFFFFFF) << 1u;
+        QTest::newRow("second column") << quint64(0x80000000'00000000) << 1u;
+    }
+
+    void drawsSplitAtTheShare()
+    {
+        QFETCH(quint64, bits);
+        const std::vector<double> weights{1, 6};
+        QTEST(uint(AliasTable(weights).draw(bits)), "index");
+    }
+
+    // The shares the build stored stand in for the figures only while
+    // nothing changed what they were made from: the figures, the lists, the
+    // prepared panes, or any of their definitions, by whatever program.
+    // Each change follows planted shares, all 0, that only stale shares give.
+    void storedSharesAreNeverStale_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<bool>("stored"); // the planted shares stand
+        const auto row = [](const char* tag, const char* change, bool stored = false) {
+            QTest::newRow(tag) << QByteArray(change) << stored;
+        };
+        row("as shipped", "", true);
+        row("a change undone", "begin; delete from census_frequency; rollback", true);
+        row("a figure changed", "update census_frequency set percent = 9 where name = 'Smith'");
+        row("figures deleted", "delete from census_frequency where rowid % 3 = 0");
+        row("a figure added", "insert into census_frequency values ('female', 'Ann', 5)");
+        row("a list changed", "delete from system_mfirstname where Mfirst = 'James'");
+        row("a prepared pane rewritten", "update prepared_panes set count = count");
+        row("a trigger dropped", "drop trigger census_frequency_update_unshares");
+        row("the index dropped", "drop index census_frequency_list_name");
+        row("the figures dropped", "drop table census_frequency");
+    }
+
+    void storedSharesAreNeverStale()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, stored);
+        const TestEnvironment env;
+        sqlite3* other = nullptr;
+        sqlite3_open(QFile::encodeName(env.databasePath()).constData(), &other);
+        const QByteArray plant =
+            "update prepared_shares set shares = zeroblob(length(shares));" + change;
+        QCOMPARE(sqlite3_exec(other, plant.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        for (const ListChoice& choice : {ListChoice{}, ListChoice{.both = false, .male = true},
+                                         ListChoice{.both = false, .female = true}}) {
+            NameLists lists(env.databasePath());
+            lists.RefreshLists(choice);
+            const QStringList first = lists.firstPane().names();
+            const QStringList last = lists.lastPane().names();
+            RunWeights read, computed;
+            if (stored)
+                computed = {PaneShares(std::size_t(first.size())),
+                            PaneShares(std::size_t(last.size()))};
+            const QString failed =
+                failureOf([&] { read = censusWeights(env.databasePath(), choice, first, last); });
+            const QString refused = failureOf([&] {
+                if (!stored)
+                    computed = computedCensusWeights(env.databasePath(), choice, first, last);
+            });
+            QCOMPARE(failed, refused);
+            QVERIFY(read.first == computed.first && read.last == computed.last);
+        }
     }
 
     void progressFollowsTheRun_data()

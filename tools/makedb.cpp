@@ -9,11 +9,15 @@
 // COUNT names of its list, in order, each with the census's PERCENT. The runs
 // must cover the list exactly, name for name.
 
+#include "cli/censusweights.h"
+#include "names/namelists.h"
 #include "names/statements.h"
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -185,6 +189,83 @@ bool fillFigures(sqlite3* db, const char* list, const char* listPath, const char
     return ok;
 }
 
+// Whether the build prepared the pane of the query.
+bool panePrepared(sqlite3* db, const Sql::Query& query)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "select 1 from prepared_panes where statement = ?";
+    if (!check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), sql))
+        return false;
+    sqlite3_bind_text(stmt, 1, query.text, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+// The census shares of each prepared pane, worked out by the very code a
+// run falls back on, over the panes as the program reads them from the
+// committed file; and the triggers that empty them when the figures or the
+// prepared panes change. A run drawn by frequency then reads a blob a pane.
+bool prepareShares(sqlite3* db, const std::string& path)
+{
+    struct Pane {
+        const Sql::Query* query;
+        std::vector<double> shares;
+    };
+    // Stored as little-endian doubles, the only ones a run reads.
+    if constexpr (std::endian::native != std::endian::little)
+        return true;
+    std::vector<Pane> panes;
+    try {
+        const QString file = QString::fromStdString(path);
+        for (const ListChoice& choice : {ListChoice{}, ListChoice{.both = false, .male = true},
+                                         ListChoice{.both = false, .female = true}}) {
+            NameLists lists(file);
+            lists.RefreshLists(choice);
+            RunWeights weights = computedCensusWeights(file, choice, lists.firstPane().names(),
+                                                       lists.lastPane().names());
+            if (panes.empty())
+                panes.push_back({&Sql::BuiltInLastNames, std::move(weights.last)});
+            panes.push_back({firstPaneQuery(choice), std::move(weights.first)});
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << "makedb: census shares: " << failure.what() << '\n';
+        return false;
+    }
+    if (!check(db, sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), "begin")
+        || !check(db, sqlite3_exec(db, Sql::CreatePreparedShares, nullptr, nullptr, nullptr),
+                  "prepared shares"))
+        return false;
+    for (const char* table : Sql::SharesTables) {
+        for (const char* change : {"insert", "update", "delete"}) {
+            const std::string trigger = std::string("create trigger ") + table + "_" + change
+                                        + "_unshares after " + change + " on " + table
+                                        + " begin delete from prepared_shares; end";
+            if (!check(db, sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr),
+                       trigger.c_str()))
+                return false;
+        }
+    }
+    for (const Pane& pane : panes) {
+        // A pane the program queries itself may come in another order.
+        if (!panePrepared(db, *pane.query))
+            continue;
+        sqlite3_stmt* stmt = nullptr;
+        if (!check(db, sqlite3_prepare_v2(db, Sql::InsertPreparedShares, -1, &stmt, nullptr),
+                   Sql::InsertPreparedShares))
+            return false;
+        sqlite3_bind_text(stmt, 1, pane.query->text, -1, SQLITE_STATIC);
+        sqlite3_bind_blob(stmt, 2, pane.shares.data(), int(pane.shares.size() * sizeof(double)),
+                          SQLITE_STATIC);
+        sqlite3_bind_int64(stmt, 3, sqlite3_int64(pane.shares.size()));
+        const bool ok = check(db, sqlite3_step(stmt), Sql::InsertPreparedShares);
+        sqlite3_finalize(stmt);
+        if (!ok)
+            return false;
+    }
+    return check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,7 +300,9 @@ int main(int argc, char** argv)
                 && fillFigures(db, "last", argv[5], argv[8])))
         // Last: made from the lists as they are shipped.
         && preparePanes(db)
-        && check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit");
+        && check(db, sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit")
+        // The shares are read from the panes as committed.
+        && (argc == 6 || prepareShares(db, temporary));
     sqlite3_close(db);
     if (!ok || std::rename(temporary.c_str(), output.c_str()) != 0) {
         std::remove(temporary.c_str());

@@ -4,10 +4,37 @@
 #include "names/censusfigures.h"
 #include "names/database.h"
 
+#include <optional>
 #include <utility>
+
+const Sql::Query* firstPaneQuery(const ListChoice& choice)
+{
+    return choice.both     ? &Sql::BuiltInFirstNamesBoth
+           : choice.male   ? &Sql::BuiltInFirstNamesMale
+           : choice.female ? &Sql::BuiltInFirstNamesFemale
+                           : nullptr;
+}
 
 RunWeights censusWeights(const QString& database, const ListChoice& choice,
                          const QStringList& firstPane, const QStringList& lastPane)
+{
+    if (const Sql::Query* firstQuery = firstPaneQuery(choice)) {
+        // Two reads of a blob each, instead of pairing 88,799 last names with
+        // their figures: most of what drawing by frequency costs before its
+        // first row.
+        Connection connection(database);
+        std::optional<PaneShares> last =
+            preparedShares(connection, Sql::BuiltInLastNames, lastPane.size());
+        std::optional<PaneShares> first =
+            last ? preparedShares(connection, *firstQuery, firstPane.size()) : std::nullopt;
+        if (first)
+            return {std::move(*first), std::move(*last)};
+    }
+    return computedCensusWeights(database, choice, firstPane, lastPane);
+}
+
+RunWeights computedCensusWeights(const QString& database, const ListChoice& choice,
+                                 const QStringList& firstPane, const QStringList& lastPane)
 {
     CensusFigures figures = readCensusFigures(database, lastPane);
     RunWeights weights;

@@ -2,6 +2,7 @@
 
 #include "generate/namerun.h"
 #include "names/listchoice.h"
+#include "names/statements.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,16 @@
 // The shares of people a run drawn by census frequency gives the names of
 // the built-in panes: the last names' and those of the gender's first names,
 // both genders' combined for "both". Throws Failure when the database has no
-// figures.
+// figures. The shares the build stored are read when they still hold for
+// the database as it is now; otherwise computedCensusWeights works them out.
 RunWeights censusWeights(const QString& database, const ListChoice& choice,
                          const QStringList& firstPane, const QStringList& lastPane);
+
+// The same shares, always worked out from the figures and the lists: what
+// the build stores, and what a run uses when no stored shares hold.
+RunWeights computedCensusWeights(const QString& database, const ListChoice& choice,
+                                 const QStringList& firstPane, const QStringList& lastPane);
+
+// The built-in pane query whose items the first-name shares are for; none
+// when no gender is chosen.
+const Sql::Query* firstPaneQuery(const ListChoice& choice);

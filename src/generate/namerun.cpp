@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -140,9 +141,29 @@ void NameRun::pairs(std::int64_t firstRow, std::span<NamePair> out) const
     RandomSource random = m_start;
     random.jump(2 * std::uint64_t(firstRow));
     if (m_weighted) {
-        for (NamePair& pair : out) {
-            const std::uint32_t last = m_lastTable.draw(random.nextBits());
-            pair = {m_firstTable.draw(random.nextBits()), last};
+        // Each row's draws are started Ahead rows before they are finished,
+        // its numbers drawn then, in the order of the rows: the last-name
+        // table is larger than the cache, and the first names' is pushed
+        // out of the nearest one by the names' bytes.
+        constexpr std::size_t Ahead = 16; // a power of two
+        AliasTable::Started lasts[Ahead];
+        AliasTable::Started firsts[Ahead];
+        const std::size_t rows = out.size();
+        for (std::size_t row = 0; row < std::min(Ahead, rows); ++row) {
+            lasts[row] = m_lastTable.start(random.nextBits());
+            firsts[row] = m_firstTable.start(random.nextBits());
+        }
+        NamePair* const pair = out.data();
+        std::size_t row = 0;
+        for (; row + Ahead < rows; ++row) {
+            const std::size_t at = row % Ahead;
+            pair[row] = {m_firstTable.finish(firsts[at]), m_lastTable.finish(lasts[at])};
+            lasts[at] = m_lastTable.start(random.nextBits());
+            firsts[at] = m_firstTable.start(random.nextBits());
+        }
+        for (; row < rows; ++row) {
+            const std::size_t at = row % Ahead;
+            pair[row] = {m_firstTable.finish(firsts[at]), m_lastTable.finish(lasts[at])};
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "base/failure.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -52,13 +53,16 @@ PaneShares combinedShares(const QStringList& pane, const QStringList& men,
 }
 
 AliasTable::AliasTable(std::span<const double> weights)
-    : m_columns(weights.size())
+    : m_thresholds(weights.size())
 {
     double total = 0;
     for (const double weight : weights)
         total += weight;
     if (weights.empty() || !(total > 0) || !std::isfinite(total))
         throw Failure(u"No name of the list has a share of people to draw it by."_s);
+    if (weights.size() > std::size_t(1) << 31)
+        throw Failure(u"A list of more than 2^31 names cannot be drawn by shares."_s);
+    std::vector<std::uint32_t> aliases(weights.size());
 
     // Each column's weight in units of the mean: a column holds exactly 1.
     // Columns below 1 are filled up from one above, in a fixed order, so a
@@ -67,6 +71,8 @@ AliasTable::AliasTable(std::span<const double> weights)
     std::vector<double> scaled(weights.size());
     std::vector<std::uint32_t> small;
     std::vector<std::uint32_t> large;
+    small.reserve(weights.size());
+    large.reserve(weights.size());
     for (std::size_t i = 0; i < weights.size(); ++i) {
         scaled[i] = weights[i] * n / total;
         (scaled[i] < 1.0 ? small : large).push_back(std::uint32_t(i));
@@ -79,7 +85,8 @@ AliasTable::AliasTable(std::span<const double> weights)
         const std::uint32_t lesser = small.back();
         small.pop_back();
         const std::uint32_t greater = large.back();
-        m_columns[lesser] = {threshold(scaled[lesser]), greater};
+        m_thresholds[lesser] = threshold(scaled[lesser]);
+        aliases[lesser] = greater;
         scaled[greater] = (scaled[greater] + scaled[lesser]) - 1.0;
         if (scaled[greater] < 1.0) {
             large.pop_back();
@@ -87,8 +94,15 @@ AliasTable::AliasTable(std::span<const double> weights)
         }
     }
     // What is left holds 1 up to rounding: the column keeps every draw.
-    for (const std::uint32_t column : large)
-        m_columns[column] = {0xFFFFFFFFu, column};
-    for (const std::uint32_t column : small)
-        m_columns[column] = {0xFFFFFFFFu, column};
+    for (const auto* rest : {&large, &small}) {
+        for (const std::uint32_t column : *rest) {
+            m_thresholds[column] = 0xFFFFFFFFu;
+            aliases[column] = column;
+        }
+    }
+
+    m_aliasMask = std::uint32_t((std::uint64_t(1) << std::bit_width(weights.size() - 1)) - 1);
+    m_words.resize(weights.size());
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        m_words[i] = (m_thresholds[i] & ~m_aliasMask) | aliases[i];
 }

@@ -35,6 +35,13 @@ PaneShares combinedShares(const QStringList& pane, const QStringList& men,
 // half of the number picks a column and the low half decides between the
 // column and its alias, so every draw costs one multiplication, one memory
 // read and one comparison, and the same number always gives the same index.
+//
+// A column is one 32-bit word: its alias in the low bits, as many as the
+// largest index needs, and the top bits of its threshold above. Those
+// decide unless they equal the number's own top bits, once in 2^15 draws
+// for 88,799 names; the whole threshold, kept apart, decides then. The
+// words a draw reads are half what a threshold and an alias side by side
+// would be, and more of them stay in the cache.
 class AliasTable {
 public:
     AliasTable() = default;
@@ -43,20 +50,47 @@ public:
 
     std::uint32_t draw(std::uint64_t bits) const
     {
-        const auto column = std::uint32_t(((bits >> 32) * m_columns.size()) >> 32);
-        const Column& entry = m_columns[column];
-        // Without a branch: the choice is a coin toss, which no branch
-        // predictor guesses.
-        const std::uint32_t keep = 0u - std::uint32_t(std::uint32_t(bits) < entry.threshold);
-        return (column & keep) | (entry.alias & ~keep);
+        return finish({columnOf(bits), std::uint32_t(bits)});
     }
 
-    std::size_t size() const { return m_columns.size(); }
+    // A draw in two steps, for tables larger than the cache: start() picks
+    // the column and starts reading it, finish() decides rows later, once
+    // the read is done, as draw() would from the same number; the reads of
+    // the rows between them overlap instead of waiting one after another.
+    struct Started {
+        std::uint32_t column;
+        std::uint32_t low; // the low half of the number
+    };
+    Started start(std::uint64_t bits) const
+    {
+        const std::uint32_t column = columnOf(bits);
+        __builtin_prefetch(m_words.data() + column);
+        return {column, std::uint32_t(bits)};
+    }
+    std::uint32_t finish(Started draw) const
+    {
+        // The column is below the size: no check of the index.
+        const std::uint32_t word = m_words.data()[draw.column];
+        // The top bits of each, with the alias's bits set in both.
+        const std::uint32_t top = draw.low | m_aliasMask;
+        const std::uint32_t threshold = word | m_aliasMask;
+        if (top == threshold) [[unlikely]]
+            return draw.low < m_thresholds.data()[draw.column] ? draw.column : word & m_aliasMask;
+        // Without a branch: the choice is a coin toss, which no branch
+        // predictor guesses.
+        const std::uint32_t keep = 0u - std::uint32_t(top < threshold);
+        return (draw.column & keep) | (word & m_aliasMask & ~keep);
+    }
+
+    std::size_t size() const { return m_words.size(); }
 
 private:
-    struct Column {
-        std::uint32_t threshold; // the column's own share of 2^32
-        std::uint32_t alias;
-    };
-    std::vector<Column> m_columns;
+    std::uint32_t columnOf(std::uint64_t bits) const
+    {
+        return std::uint32_t(((bits >> 32) * m_words.size()) >> 32);
+    }
+
+    std::vector<std::uint32_t> m_words;
+    std::vector<std::uint32_t> m_thresholds; // each column's own share of 2^32
+    std::uint32_t m_aliasMask = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <bit>
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -106,4 +108,30 @@ CensusFigures readCensusFigures(const QString& path, const QStringList& lastPane
     if (rc != SQLITE_DONE)
         throw engineFailure();
     return figures;
+}
+
+std::optional<std::vector<double>> preparedShares(Connection& connection, const Sql::Query& query,
+                                                  qsizetype items)
+{
+    // The blob is the build machine's doubles as they lie in memory; a
+    // machine that lays them out otherwise works them out itself.
+    if constexpr (std::endian::native != std::endian::little)
+        return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    // A database made before the shares were stored has no such table.
+    if (sqlite3_prepare_v2(connection.handle(), Sql::PreparedShares, -1, &raw, nullptr)
+        != SQLITE_OK)
+        return std::nullopt;
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    sqlite3_bind_text(raw, 1, query.text, -1, SQLITE_STATIC);
+    if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_int64(raw, 1) != items)
+        return std::nullopt;
+    const void* bytes = sqlite3_column_blob(raw, 0);
+    const auto size = std::size_t(sqlite3_column_bytes(raw, 0));
+    if (size != std::size_t(items) * sizeof(double) || (items > 0 && !bytes))
+        return std::nullopt;
+    std::vector<double> shares(static_cast<std::size_t>(items));
+    if (size > 0)
+        std::memcpy(shares.data(), bytes, size);
+    return shares;
 }

@@ -5,11 +5,16 @@
 // bear it (the table census_frequency, filled when the database is built).
 // Read only for drawing by frequency, so no other run pays for it.
 
+#include "names/statements.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
+
+class Connection;
 
 struct CensusFigures {
     // By the first name as the table holds it.
@@ -25,3 +30,9 @@ struct CensusFigures {
 // Failure when the database cannot be read or was made before it held the
 // figures.
 CensusFigures readCensusFigures(const QString& path, const QStringList& lastPane);
+
+// The shares of the items of the built-in pane of query that the build
+// stored (statements.h says when they still count), if there are items of
+// them; none sends the caller to the figures themselves.
+std::optional<std::vector<double>> preparedShares(Connection& connection, const Sql::Query& query,
+                                                  qsizetype items);

@@ -51,6 +51,30 @@ inline constexpr char InsertPreparedPane[] =
     "insert into prepared_panes (statement, names, count, definitions) values (?, ?, "
     "?, " QUILLANE_BUILT_IN_DEFINITIONS ")";
 #undef QUILLANE_BUILT_IN_DEFINITIONS
+// The census shares of the prepared panes' items (cli/censusweights.h), a
+// blob of little-endian doubles in each pane's order, one row for each
+// prepared pane: a run drawn by frequency reads them instead of pairing
+// every name with its figure. Its rows count only while the definitions of
+// the built-in tables, of census_frequency and of prepared_panes (their
+// indexes and triggers among them) are as when they were made; the
+// triggers of census_frequency and of prepared_panes empty the table on
+// every change of either, and so on every change of a built-in table too.
+#define QUILLANE_SHARES_DEFINITIONS                                                                \
+    "(select group_concat(sql, char(10)) from (select sql from sqlite_master where tbl_name in "   \
+    "('system_mfirstname', 'system_ffirstname', 'system_lastname', 'census_frequency', "           \
+    "'prepared_panes') and sql is not null order by type, name))"
+inline constexpr char PreparedShares[] =
+    "select shares, count from prepared_shares where "
+    "statement = ? and definitions = " QUILLANE_SHARES_DEFINITIONS;
+inline constexpr char CreatePreparedShares[] =
+    "create table prepared_shares (statement text primary key, shares blob not null, "
+    "count integer not null, definitions text not null)";
+inline constexpr char InsertPreparedShares[] =
+    "insert into prepared_shares (statement, shares, count, definitions) values (?, ?, "
+    "?, " QUILLANE_SHARES_DEFINITIONS ")";
+#undef QUILLANE_SHARES_DEFINITIONS
+inline constexpr const char* SharesTables[] = {"census_frequency", "prepared_panes"};
+
 inline constexpr const Query* PreparedQueries[] = {
     &BuiltInLastNames, &BuiltInFirstNamesBoth, &BuiltInFirstNamesMale, &BuiltInFirstNamesFemale};
 inline constexpr const char* BuiltInTables[] = {"system_mfirstname", "system_ffirstname",
