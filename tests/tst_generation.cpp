@@ -4,6 +4,7 @@
 #include "cli/censusweights.h"
 #include "generate/generation.h"
 #include "generate/namerun.h"
+#include "generate/rowstream.h"
 #include "names/namelists.h"
 #include "support/randomindex.h"
 #include "support/testenvironment.h"
@@ -76,6 +77,11 @@ private Q_SLOTS:
         QTest::newRow("only spaces go, a tab starts a capital")
             << u" a b\tc\u00a0d  "_s << u" A B\tC\u00a0d  "_s << u"Ab\tC\u00a0d"_s;
         QTest::newRow("CR starts a capital") << u"anna\rlee"_s << u"Anna\rLee"_s << u"Anna\rLee"_s;
+        QTest::newRow("letters past the basic plane")
+            << u"\U00010428\U00010428 \U00010428"_s << u"\U00010400\U00010428 \U00010400"_s
+            << u"\U00010400\U00010428\U00010428"_s;
+        const QString lone = QChar(0xd801) + u"a"_s + QChar(0xd801);
+        QTest::newRow("lone surrogates kept") << lone << lone << lone;
     }
 
     void tidiesNames()
@@ -260,6 +266,27 @@ private Q_SLOTS:
         }
         QCOMPARE(next, count);
         QVERIFY(shards == 1 || most - fewest <= unit);
+    }
+
+    // A failure while making rows, on the caller's thread or on others,
+    // reaches the caller as it was, and nothing more is written.
+    void aFailureInMakingRowsEndsTheStream()
+    {
+        struct FailingRows : RowFormatter {
+            void appendRows(std::int64_t, std::span<const NamePair>, QByteArray&) const override
+            {
+                throw Failure(u"No room for the rows"_s);
+            }
+        } failing;
+        const NameRun run(pane(2), pane(2), RandomSource(), {.count = 100000});
+        for (const int threads : {1, 4}) {
+            int written = 0;
+            QCOMPARE(failureOf([&] {
+                         streamRows(run, failing, threads, [&](QByteArrayView) { ++written; });
+                     }),
+                     u"No room for the rows"_s);
+            QCOMPARE(written, 0);
+        }
     }
 
     // Over many seeds every distinct pair comes first, and comes among the
