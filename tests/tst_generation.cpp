@@ -91,26 +91,6 @@ private Q_SLOTS:
         QTEST(tidyName(stored), "tidied");
     }
 
-    void replaysFromTheSeedLastNameFirst()
-    {
-        const QStringList firsts{u"ann"_s, u"BOB"_s, u" cy "_s, u"dee"_s, u"eve"_s};
-        const QStringList lasts{u"SMITH"_s, u"o'brien"_s, u"lee"_s};
-        RandomSource random;
-        random.seed(42);
-        RandomSource replay = random;
-        const GeneratedNames names = NameGenerator(firsts, lasts, random).generate(500);
-
-        QCOMPARE(names.rows.size(), std::size_t(500));
-        for (const NamePair& row : names.rows) {
-            QCOMPARE(names.lastNames.at(row.last),
-                     tidyName(lasts.at(int(RandomIndex(replay, 3)) - 1)));
-            QCOMPARE(names.firstNames.at(row.first),
-                     tidyName(firsts.at(int(RandomIndex(replay, 5)) - 1)));
-        }
-        // Two draws a name and no more: both sources stand at the same place.
-        QCOMPARE(random.nextBits(), replay.nextBits());
-    }
-
     // Every item of a pane comes up about as often as the others, in both
     // panes: within five standard deviations of an equal share (all of them
     // for a pane of one).
@@ -192,13 +172,29 @@ private Q_SLOTS:
         QTest::newRow("long run: each value once") << 123457 << everyValue;
     }
 
+    // A run replays from its seed, two draws a name, the last name first,
+    // and its progress follows it.
     void progressFollowsTheRun()
     {
         QFETCH(int, count);
+        const QStringList firsts{u"ann"_s, u"BOB"_s, u" cy "_s, u"dee"_s, u"eve"_s};
+        const QStringList lasts{u"SMITH"_s, u"o'brien"_s, u"lee"_s};
         RandomSource random;
+        random.seed(42);
+        RandomSource replay = random;
         QList<int> seen;
-        NameGenerator(pane(2), pane(2), random).generate(count, [&](int v) { seen.append(v); });
+        const GeneratedNames names =
+            NameGenerator(firsts, lasts, random).generate(count, [&](int v) { seen.append(v); });
         QTEST(seen, "values");
+        QCOMPARE(names.rows.size(), std::size_t(count));
+        for (const NamePair& row : names.rows) {
+            QCOMPARE(names.lastNames.at(row.last),
+                     tidyName(lasts.at(int(RandomIndex(replay, 3)) - 1)));
+            QCOMPARE(names.firstNames.at(row.first),
+                     tidyName(firsts.at(int(RandomIndex(replay, 5)) - 1)));
+        }
+        // Two draws a name and no more: both sources stand at the same place.
+        QCOMPARE(random.nextBits(), replay.nextBits());
     }
 
     // A jump lands where drawing would: checked by drawing for short jumps
@@ -279,14 +275,12 @@ private Q_SLOTS:
             }
         } failing;
         const NameRun run(pane(2), pane(2), RandomSource(), {.count = 100000});
-        for (const int threads : {1, 4}) {
-            int written = 0;
+        for (const int threads : {1, 4})
             QCOMPARE(failureOf([&] {
-                         streamRows(run, failing, threads, [&](QByteArrayView) { ++written; });
+                         streamRows(run, failing, threads,
+                                    [](QByteArrayView) { QFAIL("written"); });
                      }),
                      u"No room for the rows"_s);
-            QCOMPARE(written, 0);
-        }
     }
 
     // Over many seeds every distinct pair comes first, and comes among the
