@@ -253,10 +253,7 @@ private Q_SLOTS:
         fillTables(env.databasePath(), Filled);
         bool ticked = false; // once: the pause may end in more than one wait
         if (steps.contains(u"Check1"_s)) {
-            QImage picture(40, 20, QImage::Format_RGB32);
-            picture.fill(Qt::red);
-            QDir().mkpath(env.filePath(u"Splash"_s));
-            QVERIFY(picture.save(env.filePath(u"Splash/a.png"_s)));
+            writePicture(env.filePath(u"Splash/a.png"_s));
             env.clock.duringWait = [&ticked] {
                 for (QWidget* window : QApplication::topLevelWidgets())
                     if (window->objectName() == u"Splash"_s && !std::exchange(ticked, true))

@@ -94,31 +94,26 @@ private Q_SLOTS:
         QCOMPARE(form->pointer().mousePointer(), MousePointer::Default);
     }
 
-    // "< Back" only hides the window: the rows and the output choice stay,
-    // the next run shows the same window, and its columns are added once.
+    // "< Back" only hides the window: the rows, a first name retyped and
+    // saved, and the output choice stay; the next run shows the same window
+    // with its own rows, and its columns are added once.
     void backKeepsTheRowsAndTheChoice()
-    {
-        click(u"Option6"_s);
-        for (int run = 0; run < 3; ++run) {
-            click(u"PushButton8"_s);
-            QVERIFY(form->isVisible() && !results().isVisible());
-            QCOMPARE(shownColumn(results(), u"ListView1"_s), QStringList(2, u"Ann"_s));
-            generate(u"2"_s);
-        }
-        QVERIFY(control<QRadioButton>(results(), u"Option6"_s)->isChecked());
-        QCOMPARE(control<QTableView>(results(), u"ListView1"_s)->horizontalHeader()->count(), 2);
-    }
-
-    void aRetypedFirstNameIsSavedUntilTheNextRun()
     {
         QAbstractItemModel* model = control<QTableView>(results(), u"ListView1"_s)->model();
         QVERIFY(model->setData(model->index(1, 0), u"Zoe"_s, Qt::EditRole));
         env->dialogs.answerSave(env->filePath(u"names.txt"_s));
         click(u"PushButton2"_s);
         QCOMPARE(fileBytes(env->filePath(u"names.txt"_s)), QByteArray("Ann Lee\r\nZoe Lee\r\n"));
-        click(u"PushButton8"_s);
-        generate(u"2"_s);
-        QCOMPARE(shownColumn(results(), u"ListView1"_s), QStringList(2, u"Ann"_s));
+        click(u"Option6"_s);
+        for (const QStringList& shown : {QStringList{u"Ann"_s, u"Zoe"_s}, QStringList(2, u"Ann"_s),
+                                         QStringList(2, u"Ann"_s)}) {
+            click(u"PushButton8"_s);
+            QVERIFY(form->isVisible() && !results().isVisible());
+            QCOMPARE(shownColumn(results(), u"ListView1"_s), shown);
+            generate(u"2"_s);
+        }
+        QVERIFY(control<QRadioButton>(results(), u"Option6"_s)->isChecked());
+        QCOMPARE(control<QTableView>(results(), u"ListView1"_s)->horizontalHeader()->count(), 2);
     }
 
     // The names database in use is never replaced by the results, wherever

@@ -4,6 +4,7 @@
 #include "cli/censusweights.h"
 #include "generate/generation.h"
 #include "generate/namerun.h"
+#include "generate/rowstream.h"
 #include "names/namelists.h"
 #include "support/randomindex.h"
 #include "support/testenvironment.h"
@@ -79,6 +80,11 @@ private Q_SLOTS:
         QTest::newRow("only spaces go, a tab starts a capital")
             << u" a b\tc\u00a0d  "_s << u" A B\tC\u00a0d  "_s << u"Ab\tC\u00a0d"_s;
         QTest::newRow("CR starts a capital") << u"anna\rlee"_s << u"Anna\rLee"_s << u"Anna\rLee"_s;
+        QTest::newRow("letters past the basic plane")
+            << u"\U00010428\U00010428 \U00010428"_s << u"\U00010400\U00010428 \U00010400"_s
+            << u"\U00010400\U00010428\U00010428"_s;
+        const QString lone = QChar(0xd801) + u"a"_s + QChar(0xd801);
+        QTest::newRow("lone surrogates kept") << lone << lone << lone;
     }
 
     void tidiesNames()
@@ -86,26 +92,6 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QTEST(ProperCase(stored), "properCase");
         QTEST(tidyName(stored), "tidied");
-    }
-
-    void replaysFromTheSeedLastNameFirst()
-    {
-        const QStringList firsts{u"ann"_s, u"BOB"_s, u" cy "_s, u"dee"_s, u"eve"_s};
-        const QStringList lasts{u"SMITH"_s, u"o'brien"_s, u"lee"_s};
-        RandomSource random;
-        random.seed(42);
-        RandomSource replay = random;
-        const GeneratedNames names = NameGenerator(firsts, lasts, random).generate(500);
-
-        QCOMPARE(names.rows.size(), std::size_t(500));
-        for (const NamePair& row : names.rows) {
-            QCOMPARE(names.lastNames.at(row.last),
-                     tidyName(lasts.at(int(RandomIndex(replay, 3)) - 1)));
-            QCOMPARE(names.firstNames.at(row.first),
-                     tidyName(firsts.at(int(RandomIndex(replay, 5)) - 1)));
-        }
-        // Two draws a name and no more: both sources stand at the same place.
-        QCOMPARE(random.nextBits(), replay.nextBits());
     }
 
     // Every item of a pane comes up about as often as the others, in both
@@ -268,13 +254,29 @@ private Q_SLOTS:
         QTest::newRow("long run: each value once") << 123457 << everyValue;
     }
 
+    // A run replays from its seed, two draws a name, the last name first,
+    // and its progress follows it.
     void progressFollowsTheRun()
     {
         QFETCH(int, count);
+        const QStringList firsts{u"ann"_s, u"BOB"_s, u" cy "_s, u"dee"_s, u"eve"_s};
+        const QStringList lasts{u"SMITH"_s, u"o'brien"_s, u"lee"_s};
         RandomSource random;
+        random.seed(42);
+        RandomSource replay = random;
         QList<int> seen;
-        NameGenerator(pane(2), pane(2), random).generate(count, [&](int v) { seen.append(v); });
+        const GeneratedNames names =
+            NameGenerator(firsts, lasts, random).generate(count, [&](int v) { seen.append(v); });
         QTEST(seen, "values");
+        QCOMPARE(names.rows.size(), std::size_t(count));
+        for (const NamePair& row : names.rows) {
+            QCOMPARE(names.lastNames.at(row.last),
+                     tidyName(lasts.at(int(RandomIndex(replay, 3)) - 1)));
+            QCOMPARE(names.firstNames.at(row.first),
+                     tidyName(firsts.at(int(RandomIndex(replay, 5)) - 1)));
+        }
+        // Two draws a name and no more: both sources stand at the same place.
+        QCOMPARE(random.nextBits(), replay.nextBits());
     }
 
     // A jump lands where drawing would: checked by drawing for short jumps
@@ -342,6 +344,25 @@ private Q_SLOTS:
         }
         QCOMPARE(next, count);
         QVERIFY(shards == 1 || most - fewest <= unit);
+    }
+
+    // A failure while making rows, on the caller's thread or on others,
+    // reaches the caller as it was, and nothing more is written.
+    void aFailureInMakingRowsEndsTheStream()
+    {
+        struct FailingRows : RowFormatter {
+            void appendRows(std::int64_t, std::span<const NamePair>, QByteArray&) const override
+            {
+                throw Failure(u"No room for the rows"_s);
+            }
+        } failing;
+        const NameRun run(pane(2), pane(2), RandomSource(), {.count = 100000});
+        for (const int threads : {1, 4})
+            QCOMPARE(failureOf([&] {
+                         streamRows(run, failing, threads,
+                                    [](QByteArrayView) { QFAIL("written"); });
+                     }),
+                     u"No room for the rows"_s);
     }
 
     // Over many seeds every distinct pair comes first, and comes among the

@@ -69,6 +69,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loads");
         const QByteArray shipped = fileBytes(QStringLiteral(QUILLANE_PROGRAM_DIR "/HAND-M.CUR"));
         QTest::newRow("shipped") << shipped << true;
+        QTest::newRow("not a cursor") << QByteArray("not a cursor") << false;
         // Anything past the picture is ignored, up to a file of one mebibyte.
         // Malformed pictures: tst_base.
         QTest::newRow("1 MiB") << shipped + QByteArray((1 << 20) - shipped.size(), '\0') << true;

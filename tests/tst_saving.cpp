@@ -263,8 +263,9 @@ private Q_SLOTS:
           << QByteArray("full_name,id,gender\r\n\"'=Ann, B Lee\",1,unknown\r\nBob =x,2,unknown\r\n");
         QTest::newRow("jsonl, columns") << +[](const ResultRows& given) {
             return formatRows(given, RowFormat::JsonLines, rowOptions({Column::Id, Column::FullName}));
-        } << Names{{u"Zo\"\u00eb"_s, u"\\"_s}}
-          << u"{\"id\":1,\"full_name\":\"Zo\\\"\u00eb \\\\\"}\n"_s.toUtf8();
+        } << Names{{u"Zo\"\u00eb"_s, u"\\"_s}, {u"a\tb\r"_s, u"\n\u0001"_s}}
+          << u"{\"id\":1,\"full_name\":\"Zo\\\"\u00eb \\\\\"}\n"
+             u"{\"id\":2,\"full_name\":\"a\\tb\\r \\n\\u0001\"}\n"_s.toUtf8();
         const QByteArray mode = "/*!40101 SET @quillane_sql_mode = @@sql_mode, sql_mode = "
                                 "CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES') */;\n";
         QTest::newRow("sql, backslashes") << +[](const ResultRows& given) {
@@ -273,6 +274,12 @@ private Q_SLOTS:
           << "CREATE TABLE IF NOT EXISTS \"my staff\" (last_name TEXT, id BIGINT);\n" + mode
                  + "INSERT INTO \"my staff\" (last_name, id) VALUES\n('\\', 1),\n('O''Hara', 2);\n"
                    "/*!40101 SET sql_mode = @quillane_sql_mode */;\n";
+        QTest::newRow("sql, backslashes, names")
+            << +[](const ResultRows& given) { return formatRows(given, RowFormat::Sql); }
+            << Names{{u"Ann"_s, u"\\"_s}}
+            << mode
+                   + "INSERT INTO people (first_name, last_name) VALUES\n('Ann', '\\');\n"
+                     "/*!40101 SET sql_mode = @quillane_sql_mode */;\n";
     }
 
     void layoutsOfTheRows()
@@ -285,6 +292,46 @@ private Q_SLOTS:
         QVERIFY(indexed.indexedNames());
         QTEST(layout(indexed), "bytes");
         QTEST(layout(ListRows(names)), "bytes");
+    }
+
+    // A run written as a workbook by the command line: the two cells'
+    // layout takes the columns asked for, one a cell, the id a number, a
+    // gender unknown where the lists say none. A run longer than a sheet
+    // is refused before a file is made.
+    void aRunAsAWorkbook_data()
+    {
+        QTest::addColumn<Columns>("columns");
+        QTest::addColumn<std::vector<Gender>>("genders");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("shown"); // the cells read back, or the failure
+        const Columns every{Column::Id, Column::FirstName, Column::LastName, Column::FullName,
+                            Column::Gender};
+        const QString row = u"A%1 %1 (n),B%1 Zoë,C%1 山田,D%1 Zoë 山田,E%1 female"_s;
+        QTest::newRow("every column")
+            << every << std::vector{Gender::Female} << qint64(2) << row.arg(1) + u',' + row.arg(2);
+        QTest::newRow("no gender known")
+            << Columns{Column::Gender} << std::vector<Gender>() << qint64(1) << u"A1 unknown"_s;
+        QTest::newRow("past a sheet's rows")
+            << every << std::vector<Gender>() << qint64(SheetRows + 1)
+            << u"A worksheet holds at most 1048576 rows: ask for fewer names, or for csv."_s;
+    }
+
+    void aRunAsAWorkbook()
+    {
+        QFETCH(Columns, columns);
+        QFETCH(qint64, count);
+        RowOptions options = rowOptions(columns);
+        QFETCH(std::vector<Gender>, genders);
+        options.genders = genders;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"run.xlsx"_s);
+        const NameRun run({u"Zoë"_s}, {u"山田"_s}, RandomSource(), {.count = count});
+        const QString failure = failureOf(
+            [&] { writeWorkbook(run, OutputChoice::SpreadsheetTwoCells, options, path, {}); });
+        QCOMPARE(QFileInfo::exists(path), failure.isEmpty());
+        if (failure.isEmpty())
+            SKIP_WITHOUT_WORKBOOK_READER();
+        QTEST(failure.isEmpty() ? readWorkbook(path) : failure, "shown");
     }
 
     // The results list as a view reads and edits it: the first name alone

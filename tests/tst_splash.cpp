@@ -14,14 +14,6 @@ namespace {
 // The splash's pause, shortened in a development build.
 const double Pause = InDevelopment() ? 0.4 : 4.0;
 
-void writePicture(const QString& path, QSize size = {267, 200})
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QVERIFY(picture.save(path, "PNG"));
-}
-
 } // namespace
 
 class TestSplash : public QObject {

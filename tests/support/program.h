@@ -11,6 +11,8 @@
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
@@ -71,6 +73,15 @@ inline QString asNobody(const std::function<QString()>& work)
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString::fromUtf8(bytes)
                                                          : QStringLiteral("the child failed");
+}
+
+// A red picture for the splash to show, its folder made.
+inline void writePicture(const QString& path, QSize size = {267, 200})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path, "PNG"));
 }
 
 // The main window after its start-up sequence, shown when asked.
