@@ -325,7 +325,8 @@ private Q_SLOTS:
         options.genders = genders;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"run.xlsx"_s);
-        const NameRun run({u"Zoë"_s}, {u"山田"_s}, RandomSource(), {.count = count});
+        const NameRun run(QStringList{u"Zoë"_s}, QStringList{u"山田"_s}, RandomSource(),
+                          {.count = count});
         const QString failure = failureOf(
             [&] { writeWorkbook(run, OutputChoice::SpreadsheetTwoCells, options, path, {}); });
         QCOMPARE(QFileInfo::exists(path), failure.isEmpty());
