@@ -200,12 +200,9 @@ private Q_SLOTS:
         if (!file.isEmpty() && !page)
             writeBytes(path, "names\n");
 
-        QString failure;
-        try {
+        const QString failure = failureOf([&] {
             page ? DesktopShell().openWebPage(QUrl(file)) : DesktopShell().openDocument(path);
-        } catch (const Failure& f) {
-            failure = f.description();
-        }
+        });
         QVERIFY2(message.isEmpty() ? failure.isEmpty() : failure.startsWith(message),
                  qPrintable(failure));
         if (message.isEmpty())
@@ -218,10 +215,10 @@ private Q_SLOTS:
     void savingFollowsThePath_data()
     {
         // From a/ of a folder holding a/b/, a file f and a link to itself;
-        // @ is the folder, % its name, # an open pipe's descriptor.
+        // @ is the folder, % its name, # the descriptor of its file p, open.
         QTest::addColumn<QString>("path");
         QTest::addColumn<SafeFile::Mode>("mode");
-        QTest::addColumn<QString>("landed"); // in the folder, "|" the pipe; or the failure's reason
+        QTest::addColumn<QString>("landed"); // in the folder; or the failure's reason
         const auto row = [](const char* tag, const QString& path, const QString& landed,
                             SafeFile::Mode mode = SafeFile::Mode::Replace) {
             QTest::newRow(tag) << path << mode << landed;
@@ -231,14 +228,14 @@ private Q_SLOTS:
         row("absolute, back up", u"@/a/../n"_s, u"n"_s);
         row("back up at the root", u"/..@/n"_s, u"n"_s);
         row("back up to the root", u"/tmp/..@/n"_s, u"n"_s);
-        row("an open pipe", u"/proc/self/fd/#"_s, u"|"_s);
+        row("an open file of the process", u"/proc/self/fd/#"_s, u"p"_s);
         row("no name", u""_s, u"No such file or directory"_s);
         row("ends with a slash", u"n/"_s, u"Is a directory"_s);
         row("the folder itself", u"."_s, u"Is a directory"_s);
         row("a file as a folder", u"../f/n"_s, u"Not a directory"_s);
         row("a link to itself", u"../loop"_s, u"Too many levels of symbolic links"_s);
         row("made new over a file", u"../f"_s, u"File exists"_s, SafeFile::Mode::CreateNew);
-        row("a pipe, for a regular file", u"/proc/self/fd/#"_s, u"it is not a regular file"_s,
+        row("an open file, as a regular one", u"/proc/self/fd/#"_s, u"it is not a regular file"_s,
             SafeFile::Mode::ReplaceRegular);
     }
 
@@ -251,27 +248,22 @@ private Q_SLOTS:
         QFETCH(QString, landed);
         QTemporaryDir dir;
         const QString folder = dir.path(), was = QDir::currentPath();
-        int pipe[2];
+        QFile open(folder + u"/p"_s);
         QVERIFY(QDir(folder).mkpath(u"a/b"_s) && QFile::link(u"loop"_s, folder + u"/loop"_s)
-                && ::pipe(pipe) == 0 && QDir::setCurrent(folder + u"/a"_s));
+                && open.open(QIODevice::WriteOnly) && QDir::setCurrent(folder + u"/a"_s));
         writeBytes(folder + u"/f"_s, "old");
         path.replace(u'@', folder).replace(u'%', QFileInfo(folder).fileName());
-        path.replace(u'#', QString::number(pipe[1]));
+        path.replace(u'#', QString::number(open.handle()));
         const QString failure = failureOf([&] {
             SafeFile file(path, mode);
             file.write("new");
             file.commit();
         });
         QDir::setCurrent(was);
-        char piped[4] = {};
-        ::close(pipe[1]);
-        QCOMPARE(::read(pipe[0], piped, 3) == 3 ? u"|"_s : QString(),
-                 landed == u"|" ? landed : QString());
-        ::close(pipe[0]);
-        if (QFile::exists(folder + u'/' + landed))
-            QCOMPARE(fileBytes(folder + u'/' + landed), "new"_ba);
-        else if (landed != u"|")
-            QCOMPARE(failure, u"The file %1 could not be saved: %2"_s.arg(path, landed));
+        const QString at = folder + u'/' + landed;
+        QCOMPARE(failure, QFile::exists(at) && fileBytes(at) == "new"
+                              ? QString()
+                              : u"The file %1 could not be saved: %2"_s.arg(path, landed));
     }
 
     // Caught as any exception, a failure gives its text in UTF-8.

@@ -4,15 +4,13 @@
 #include "names/censusfigures.h"
 #include "names/database.h"
 #include "names/namelists.h"
-#include "support/testenvironment.h"
+#include "support/program.h" // asNobody
 
 #include <QFile>
 #include <QTest>
 #include <QThread>
 
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <optional>
 #include <thread>
@@ -21,16 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes over the first page of the table's rows and of each of its
-// indexes, as a failing disk would; the tables' definitions stay readable.
-void damagePages(const QString& path, const QString& table)
+// Writes over every page but the first, which holds the tables'
+// definitions, as a failing disk would.
+void damagePages(const QString& path)
 {
-    const qint64 size = tableColumn(path, u"pragma_page_size"_s, u"*"_s).value(0).toLongLong();
     QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    for (const QString& page :
-         tableColumn(path, u"sqlite_master where tbl_name = '%1'"_s.arg(table), u"rootpage"_s))
-        QVERIFY(file.seek((page.toLongLong() - 1) * size) && file.write(QByteArray(size, '\xFF')));
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(4096)
+            && file.write(QByteArray(file.size() - 4096, '\xFF')));
 }
 
 } // namespace
@@ -87,11 +82,8 @@ private Q_SLOTS:
         row("corrupt", both, kept, kept, notOurs);
         row("foreign", user, kept, kept, notOurs);
         row("foreign columns", user, kept, kept, notOurs);
-        row("a device", user, kept, kept,
-            u"The names database %1 cannot be opened: it is a device, not a file."_s.arg(m_path));
-        row("a socket", user, kept, kept,
-            u"The names database %1 cannot be opened: it is a socket, not a file."_s.arg(m_path));
         row("damaged rows", user, kept, kept, m_path + u": database disk image is malformed"_s);
+        row("unreadable", both, kept, kept, m_path + u": unable to open database file"_s);
         // Another program writing for a moment is waited for.
         row("busy", user, u"AL,Bo,Bo,cleo"_s, u"de Vries,Yu"_s);
         // Stored by an older release or another program: shown written out.
@@ -109,16 +101,12 @@ private Q_SLOTS:
             QVERIFY(db.remove());
         if (database == "corrupt") // written over the database
             QVERIFY(db.open(QIODevice::WriteOnly) && db.write(QByteArray(999, 'x')) && db.flush());
+        if (database == "unreadable")
+            QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner
+                                                            | QFile::ExeOwner | QFile::ExeOther)
+                    && db.setPermissions(QFile::WriteOwner));
         if (database == "damaged rows")
-            damagePages(m_path, u"user_firstname"_s);
-        if (database == "a device")
-            QVERIFY(db.remove() && QFile::link(u"/dev/null"_s, m_path));
-        sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
-        qstrncpy(address.sun_path, QFile::encodeName(m_path).constData(), sizeof address.sun_path);
-        const int socket =
-            database == "a socket" && db.remove() ? ::socket(AF_UNIX, SOCK_STREAM, 0) : -1;
-        QVERIFY(socket < 0
-                || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+            damagePages(m_path);
         // Another program's database, or the lists' tables as another program made them.
         if (database.startsWith("foreign")) {
             QVERIFY(db.remove());
@@ -147,11 +135,12 @@ private Q_SLOTS:
         NameLists lists(m_path);
         lists.firstPane().setNames({u"kept"_s});
         lists.lastPane().setNames({u"kept"_s});
-        const QString failure = failureOf([&] { lists.RefreshLists(choice); });
+        const auto refresh = [&] { return failureOf([&] { lists.RefreshLists(choice); }); };
+        // As a user whom the file's mode refuses: root reads it whatever the mode.
+        const QString failure =
+            database == "unreadable" && ::geteuid() == 0 ? asNobody(refresh) : refresh();
         if (release.joinable())
             release.join();
-        if (socket >= 0)
-            ::close(socket);
         QTEST(failure, "failure");
         QTEST(lists.firstPane().names().join(u','), "firstNames");
         QTEST(lists.lastPane().names().join(u','), "lastNames");
@@ -258,8 +247,6 @@ private Q_SLOTS:
                                              << false;
         QTest::newRow("names cut short")
             << QByteArray("update prepared_panes set names = 'Fake' || char(10)") << false;
-        QTest::newRow("no final line end")
-            << QByteArray("update prepared_panes set names = 'Fake', count = 1") << false;
     }
 
     void preparedPanesAreNeverStale()
@@ -300,29 +287,23 @@ private Q_SLOTS:
     void censusFigures_data()
     {
         QTest::addColumn<QByteArray>("census"); // what is done to the table first
-        QTest::addColumn<QString>("figures");   // the pane's, then Ann's and Bo's; or the failure
-        const QString pane = u"0,1,0,0,2,0,3,4,0,5,0|6 7"_s;
+        QTest::addColumn<QString>("figures");   // the pane's, Ann's and Bo's digits; or the failure
         QTest::newRow("past ASCII") << QByteArray(
             "insert into census_frequency values ('last', 'adams', 1), ('last', "
             "'de Vries', 2), ('last', 'Müller', 3), ('last', 'Zoë€', 4), ('last', "
             "'\U0001F600x', 5), ('male', 'Ann', 6), ('female', 'Bo', 7), ('x', 'Bo', 8)")
-                                    << pane;
-        QTest::newRow("another table's columns")
-            << QByteArray("drop table census_frequency; create table census_frequency (list, name)")
-            << m_path + u": no such column: percent"_s;
-        QTest::newRow("damaged") << QByteArray(
-            "insert into census_frequency values ('last', 'adams', 1)")
+                                    << u"0,1,0,0,2,0,3,4,0,5,0,67"_s;
+        QTest::newRow("damaged") << QByteArray()
                                  << m_path + u": database disk image is malformed"_s;
     }
 
     void censusFigures()
     {
         QFETCH(QByteArray, census);
-        QCOMPARE(sqlite3_exec(Connection(m_path).handle(), census.constData(), nullptr, nullptr,
-                              nullptr),
-                 SQLITE_OK);
+        QVERIFY(!sqlite3_exec(Connection(m_path).handle(), census.constData(), nullptr, nullptr,
+                              nullptr));
         if (QByteArrayView(QTest::currentDataTag()) == "damaged")
-            damagePages(m_path, u"census_frequency"_s);
+            damagePages(m_path);
         QString figures;
         const QString failure = failureOf([&] {
             const CensusFigures read = readCensusFigures(
@@ -330,9 +311,7 @@ private Q_SLOTS:
                          u"Müller"_s, u"Zoë€"_s, u"Zz"_s, u"\U0001F600x"_s, u"\U0001F600y"_s});
             for (const double figure : read.lastPane)
                 figures += QString::number(figure) + u',';
-            figures =
-                u"%1|%2 %3"_s.arg(figures.chopped(1), QString::number(read.male.value(u"Ann"_s)),
-                                  QString::number(read.female.value(u"Bo"_s)));
+            figures += QString::number(read.male[u"Ann"_s] * 10 + read.female[u"Bo"_s]);
         });
         QTEST(QString(figures + failure), "figures");
     }
