@@ -293,6 +293,8 @@ private Q_SLOTS:
             "'de Vries', 2), ('last', 'Müller', 3), ('last', 'Zoë€', 4), ('last', "
             "'\U0001F600x', 5), ('male', 'Ann', 6), ('female', 'Bo', 7), ('x', 'Bo', 8)")
                                     << u"0,1,0,0,2,0,3,4,0,5,0,67"_s;
+        QTest::newRow("renamed") << QByteArray("alter table census_frequency rename percent to x")
+                                 << m_path + u": no such column: percent"_s;
         QTest::newRow("damaged") << QByteArray()
                                  << m_path + u": database disk image is malformed"_s;
     }

@@ -282,6 +282,7 @@ private Q_SLOTS:
         row("a character cut by the end", {"Ann\nZo\xC3"}, u"Ann|ZoÃ"_s);
         row("UTF-8's mark, cut by the end", {"\xEF\xBB\xBF\x41nn\nZo\xC3"}, u""_s, marked);
         row("Windows-1252 first, more reads", {"M\xFCller\n" + pad}, u"Müller|"_s + pads);
+        row("marked, NUL", {QByteArray("\xEF\xBB\xBF\x41\0\xFF", 6)}, u""_s, notText(nul.arg(1)));
         row("UTF-16, a NUL", {QByteArray("\xFF\xFE\x41\0\0\0B\0", 8)}, u""_s, notText(nul.arg(1)));
         row("nothing but a cut character", {"\xC3"}, u"Ã"_s);
         row("a NUL past the first read", {pad + QByteArray("Ann\nB\0o\n", 8)}, u""_s,
