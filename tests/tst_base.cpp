@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/cursorfile.h"
 #include "base/failure.h"
+#include "base/safefile.h"
 #include "base/shell.h"
 #include "support/testenvironment.h"
 
@@ -199,12 +200,9 @@ private Q_SLOTS:
         if (!file.isEmpty() && !page)
             writeBytes(path, "names\n");
 
-        QString failure;
-        try {
+        const QString failure = failureOf([&] {
             page ? DesktopShell().openWebPage(QUrl(file)) : DesktopShell().openDocument(path);
-        } catch (const Failure& f) {
-            failure = f.description();
-        }
+        });
         QVERIFY2(message.isEmpty() ? failure.isEmpty() : failure.startsWith(message),
                  qPrintable(failure));
         if (message.isEmpty())
@@ -212,6 +210,60 @@ private Q_SLOTS:
                          (page ? file.toUtf8() : QFile::encodeName(path)) + '\n');
         else
             QVERIFY(!QFile::exists(opened));
+    }
+
+    void savingFollowsThePath_data()
+    {
+        // From a/ of a folder holding a/b/, a file f and a link to itself;
+        // @ is the folder, % its name, # the descriptor of its file p, open.
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<SafeFile::Mode>("mode");
+        QTest::addColumn<QString>("landed"); // in the folder; or the failure's reason
+        const auto row = [](const char* tag, const QString& path, const QString& landed,
+                            SafeFile::Mode mode = SafeFile::Mode::Replace) {
+            QTest::newRow(tag) << path << mode << landed;
+        };
+        row("back up a folder", u"b/../n"_s, u"a/n"_s);
+        row("back up past the start", u"../../%/n"_s, u"n"_s);
+        row("absolute, back up", u"@/a/../n"_s, u"n"_s);
+        row("back up at the root", u"/..@/n"_s, u"n"_s);
+        row("back up to the root", u"/tmp/..@/n"_s, u"n"_s);
+        row("an open file of the process", u"/proc/self/fd/#"_s, u"p"_s);
+        row("no name", u""_s, u"No such file or directory"_s);
+        row("ends with a slash", u"n/"_s, u"Is a directory"_s);
+        row("the folder itself", u"."_s, u"Is a directory"_s);
+        row("a file as a folder", u"../f/n"_s, u"Not a directory"_s);
+        row("a link to itself", u"../loop"_s, u"Too many levels of symbolic links"_s);
+        row("made new over a file", u"../f"_s, u"File exists"_s, SafeFile::Mode::CreateNew);
+        row("an open file, as a regular one", u"/proc/self/fd/#"_s, u"it is not a regular file"_s,
+            SafeFile::Mode::ReplaceRegular);
+    }
+
+    // Each part of the path is walked as the system walks it; a failure
+    // names the file as it was given.
+    void savingFollowsThePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(SafeFile::Mode, mode);
+        QFETCH(QString, landed);
+        QTemporaryDir dir;
+        const QString folder = dir.path(), was = QDir::currentPath();
+        QFile open(folder + u"/p"_s);
+        QVERIFY(QDir(folder).mkpath(u"a/b"_s) && QFile::link(u"loop"_s, folder + u"/loop"_s)
+                && open.open(QIODevice::WriteOnly) && QDir::setCurrent(folder + u"/a"_s));
+        writeBytes(folder + u"/f"_s, "old");
+        path.replace(u'@', folder).replace(u'%', QFileInfo(folder).fileName());
+        path.replace(u'#', QString::number(open.handle()));
+        const QString failure = failureOf([&] {
+            SafeFile file(path, mode);
+            file.write("new");
+            file.commit();
+        });
+        QDir::setCurrent(was);
+        const QString at = folder + u'/' + landed;
+        QCOMPARE(failure, QFile::exists(at) && fileBytes(at) == "new"
+                              ? QString()
+                              : u"The file %1 could not be saved: %2"_s.arg(path, landed));
     }
 
     // Caught as any exception, a failure gives its text in UTF-8.

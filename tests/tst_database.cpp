@@ -1,9 +1,10 @@
 // The names database: what each query shows in the panes, what the inserts
 // and deletes do, and how engine failures reach the caller.
 #include "base/failure.h"
+#include "names/censusfigures.h"
 #include "names/database.h"
 #include "names/namelists.h"
-#include "support/testenvironment.h"
+#include "support/program.h" // asNobody
 
 #include <QFile>
 #include <QTest>
@@ -15,6 +16,19 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Writes over every page but the first, which holds the tables'
+// definitions, as a failing disk would.
+void damagePages(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(4096)
+            && file.write(QByteArray(file.size() - 4096, '\xFF')));
+}
+
+} // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -68,6 +82,8 @@ private Q_SLOTS:
         row("corrupt", both, kept, kept, notOurs);
         row("foreign", user, kept, kept, notOurs);
         row("foreign columns", user, kept, kept, notOurs);
+        row("damaged rows", user, kept, kept, m_path + u": database disk image is malformed"_s);
+        row("unreadable", both, kept, kept, m_path + u": unable to open database file"_s);
         // Another program writing for a moment is waited for.
         row("busy", user, u"AL,Bo,Bo,cleo"_s, u"de Vries,Yu"_s);
         // Stored by an older release or another program: shown written out.
@@ -85,6 +101,12 @@ private Q_SLOTS:
             QVERIFY(db.remove());
         if (database == "corrupt") // written over the database
             QVERIFY(db.open(QIODevice::WriteOnly) && db.write(QByteArray(999, 'x')) && db.flush());
+        if (database == "unreadable")
+            QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner
+                                                            | QFile::ExeOwner | QFile::ExeOther)
+                    && db.setPermissions(QFile::WriteOwner));
+        if (database == "damaged rows")
+            damagePages(m_path);
         // Another program's database, or the lists' tables as another program made them.
         if (database.startsWith("foreign")) {
             QVERIFY(db.remove());
@@ -113,7 +135,10 @@ private Q_SLOTS:
         NameLists lists(m_path);
         lists.firstPane().setNames({u"kept"_s});
         lists.lastPane().setNames({u"kept"_s});
-        const QString failure = failureOf([&] { lists.RefreshLists(choice); });
+        const auto refresh = [&] { return failureOf([&] { lists.RefreshLists(choice); }); };
+        // As a user whom the file's mode refuses: root reads it whatever the mode.
+        const QString failure =
+            database == "unreadable" && ::geteuid() == 0 ? asNobody(refresh) : refresh();
         if (release.joinable())
             release.join();
         QTEST(failure, "failure");
@@ -196,7 +221,7 @@ private Q_SLOTS:
     // what the queries give, and never once anything changed the lists:
     // this program, another one, the tables' definitions, or the prepared
     // rows themselves. Each change but the first follows a planted list,
-    // "Fake", that only a stale prepared row would show.
+    // "Fäke", that only a stale prepared row would show.
     void preparedPanesAreNeverStale_data()
     {
         QTest::addColumn<QByteArray>("change");
@@ -266,6 +291,42 @@ private Q_SLOTS:
             });
             QCOMPARE(shown + failed, queried + refused);
         }
+    }
+
+    // Each item of the last-name pane gets the figure of the name that the
+    // names column holds alike: capitals count only among the ASCII letters.
+    void censusFigures_data()
+    {
+        QTest::addColumn<QByteArray>("census"); // what is done to the table first
+        QTest::addColumn<QString>("figures");   // the pane's, Ann's and Bo's digits; or the failure
+        QTest::newRow("past ASCII") << QByteArray(
+            "insert into census_frequency values ('last', 'adams', 1), ('last', "
+            "'de Vries', 2), ('last', 'Müller', 3), ('last', 'Zoë€', 4), ('last', "
+            "'\U0001F600x', 5), ('male', 'Ann', 6), ('female', 'Bo', 7), ('x', 'Bo', 8)")
+                                    << u"0,1,0,0,2,0,3,4,0,5,0,67"_s;
+        QTest::newRow("renamed") << QByteArray("alter table census_frequency rename percent to x")
+                                 << m_path + u": no such column: percent"_s;
+        QTest::newRow("damaged") << QByteArray()
+                                 << m_path + u": database disk image is malformed"_s;
+    }
+
+    void censusFigures()
+    {
+        QFETCH(QByteArray, census);
+        QVERIFY(!sqlite3_exec(Connection(m_path).handle(), census.constData(), nullptr, nullptr,
+                              nullptr));
+        if (QByteArrayView(QTest::currentDataTag()) == "damaged")
+            damagePages(m_path);
+        QString figures;
+        const QString failure = failureOf([&] {
+            const CensusFigures read = readCensusFigures(
+                m_path, {u"Ad"_s, u"ADAMS"_s, u"Adamson"_s, u"Bo"_s, u"de Vries"_s, u"MÜLLER"_s,
+                         u"Müller"_s, u"Zoë€"_s, u"Zz"_s, u"\U0001F600x"_s, u"\U0001F600y"_s});
+            for (const double figure : read.lastPane)
+                figures += QString::number(figure) + u',';
+            figures += QString::number(read.male[u"Ann"_s] * 10 + read.female[u"Bo"_s]);
+        });
+        QTEST(QString(figures + failure), "figures");
     }
 
     void shippedDatabaseHoldsTheBuiltInLists()

@@ -224,7 +224,8 @@ private Q_SLOTS:
         row("a line of spaces", {"Ann\n  \nBo"}, u"Ann|  |Bo"_s);
         row("O'Brien", {"O'Brien\n'''\n"}, u"OBrien"_s);
         row("byte-order mark", {"\xEF\xBB\xBFZo\xC3\xAB\nBo"}, u"Zoë|Bo"_s);
-        row("UTF-16 with its mark", {QByteArray("\xFF\xFEZ\0o\0\xEB\0\n\0", 10)}, u"Zoë"_s);
+        row("UTF-16, big-endian", {QByteArray("\xFE\xFF\0Z\0o\0\xEB\0\n", 10)}, u"Zoë"_s);
+        row("UTF-32, little-endian", {QByteArray("\xFF\xFE\0\0Z\0\0\0", 8)}, u"Z"_s);
         // UTF-16 and UTF-32: a unit that is no character refuses its name.
         const auto lone = [&](const QString& name) {
             return refused(u"The name \"%1\" holds a lone surrogate, which is not a character, and "
@@ -233,22 +234,20 @@ private Q_SLOTS:
         row("UTF-16, lone surrogates", {QByteArray("\xFF\xFEZ\0\0\xD8\n\0B\0o\0\n\0C", 15)},
             u"Bo"_s, {lone(u"Z\\ud800"_s), lone(u"\\udfff"_s)});
         row("UTF-32, no character",
-            {QByteArray("\0\0\xFE\xFF\0\0\0Z\0\x11\0\0\0\0\0\n\0\0\0B\0\x01\xF6\0", 24)},
-            u"B\U0001F600"_s, {lone(u"Z\\udfff"_s)});
+            {QByteArray("\0\0\xFE\xFF\0\0\0Z\0\x11\0\0\0\0\xD8\0\0\0\0\n\0\0\0B\0\x01\xF6\0", 28)},
+            u"B\U0001F600"_s, {lone(u"Z\\udfff\\udfff"_s)});
         // Not UTF-8, anywhere: the code page such lists are saved in on Windows.
         const QByteArray start = QByteArray("Ann\n").repeated(17000);
         const QString anns = QStringList(17000, u"Ann"_s).join(u'|');
         row("Windows-1252", {"M\xFCller\n\x80uro\nZo\xEB"}, u"Müller|€uro|Zoë"_s);
         row("Windows-1252 late", {start + "M\xFCller"}, anns + u"|Müller"_s);
+        row("an empty file", {""}, u""_s);
         // A file that is not text is refused whole.
         row("a NUL", {QByteArray("A\0nn\nBo", 7)}, u""_s, notText(nul.arg(1)));
         row("an escape", {"Ann\n\x1B[2J\nBo"}, u""_s, notText(control.arg(2)));
-        row("UTF-8's mark, then Windows-1252",
-            {"\xEF\xBB\xBF"
-             "Ann\r\nM\xFCller"},
-            u""_s,
-            notText(u"is not text: it starts with the byte-order mark of UTF-8, but line 2 holds "
-                    u"bytes that are not UTF-8."_s));
+        const QStringList marked = notText(u"is not text: it starts with the byte-order mark of "
+                                           u"UTF-8, but line 2 holds bytes that are not UTF-8."_s);
+        row("UTF-8's mark, then Windows-1252", {"\xEF\xBB\xBF\x41nn\r\nM\xFCller"}, u""_s, marked);
         QByteArray noise(2 << 20, Qt::Uninitialized);
         QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         row("random bytes", {noise}, u""_s, notText(control.arg(1)));
@@ -281,6 +280,10 @@ private Q_SLOTS:
         row("3 bytes across reads", {pad + "Zo\u20AC\n"}, pads + u"|Zo\u20AC"_s);
         row("4 bytes across reads", {pad + "Zo\U0001F600\n"}, pads + u"|Zo\U0001F600"_s);
         row("a character cut by the end", {"Ann\nZo\xC3"}, u"Ann|ZoÃ"_s);
+        row("UTF-8's mark, cut by the end", {"\xEF\xBB\xBF\x41nn\nZo\xC3"}, u""_s, marked);
+        row("Windows-1252 first, more reads", {"M\xFCller\n" + pad}, u"Müller|"_s + pads);
+        row("marked, NUL", {QByteArray("\xEF\xBB\xBF\x41\0\xFF", 6)}, u""_s, notText(nul.arg(1)));
+        row("UTF-16, a NUL", {QByteArray("\xFF\xFE\x41\0\0\0B\0", 8)}, u""_s, notText(nul.arg(1)));
         row("nothing but a cut character", {"\xC3"}, u"Ã"_s);
         row("a NUL past the first read", {pad + QByteArray("Ann\nB\0o\n", 8)}, u""_s,
             notText(nul.arg(1051)));
@@ -550,11 +553,9 @@ private Q_SLOTS:
                 other.handle(), "quill", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                 [](sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_value(c, v[0]); },
                 nullptr, nullptr, nullptr);
-            other.execute((index == u"quill" ? u"create index quill on %1 (quill(%2))"_s
-                                             : u"create unique index once on %1 (%2)"_s)
-                              .arg(table, column)
-                              .toUtf8()
-                              .constData());
+            const QString sql = index == u"quill" ? u"create index quill on %1 (quill(%2))"_s
+                                                  : u"create unique index once on %1 (%2)"_s;
+            other.execute(sql.arg(table, column).toUtf8().constData());
         }
         const auto schema = [&] {
             QStringList entries = tableColumn(db, u"sqlite_master"_s, u"name || ifnull(sql, '')"_s);
@@ -616,9 +617,7 @@ private Q_SLOTS:
         writeBytes(env.filePath(u"names.txt"_s), names);
         FakePointer pointer;
         NameLists lists(db);
-        ListEditor editor(env.dialogs, db, lists, pointer, [] {
-            return ListChoice{false, true, true, false, false};
-        });
+        ListEditor editor(env.dialogs, db, lists, pointer, [] { return User; });
         env.dialogs.answerOpen({env.filePath(u"names.txt"_s)});
 
         rlimit limit{};

@@ -14,11 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const ListChoice Both{.builtIn = true, .user = false, .both = true, .male = false, .female = false};
-const ListChoice MaleOnly{
-    .builtIn = true, .user = false, .both = false, .male = true, .female = false};
-const ListChoice User{.builtIn = false, .user = true, .both = true, .male = false, .female = false};
-const QStringList& Tables = DatabaseTables;
+const ListChoice Both{}, MaleOnly{.both = false, .male = true},
+    User{.builtIn = false, .user = true};
 
 // One click of an editing button: 2 and 5 add a first and a last name, 4 and
 // 3 delete (or, on the user list, clear) the first and the last names.
@@ -100,7 +97,7 @@ private Q_SLOTS:
         const bool refreshes = adding || pane.count() > 0;
         QList<QStringList> want = allTables(db);
         for (const QString& table : c.tables) { // a user list is cleared whole
-            QStringList& t = want[Tables.indexOf(table)];
+            QStringList& t = want[DatabaseTables.indexOf(table)];
             t.removeIf([&](auto& n) { return !adding && (c.choice.user || n == c.input); });
             t += adding ? QStringList{c.stored} : QStringList();
         }
@@ -176,13 +173,10 @@ private Q_SLOTS:
         std::optional<Connection::Transaction> callers;
         if (joined)
             callers.emplace(*connection);
-        QString failure;
-        try {
+        const QString failure = failureOf([&] {
             addNames([&]() -> Connection& { return *connection; }, ListKind::LastNames, choice,
                      typed, BlankNames::Refuse);
-        } catch (const Failure& f) {
-            failure = f.description();
-        }
+        });
         QCOMPARE(connection->inTransaction(), joined);
         callers.reset();
         connection.reset();
@@ -244,21 +238,15 @@ private Q_SLOTS:
         const QList<QStringList> before = allTables(db);
         QStringList failures;
         const StatementStep trap = [&](const char*, const std::function<void()>& work) {
-            try {
-                work();
-                return true;
-            } catch (const Failure& f) {
-                failures += f.description();
-                return false;
-            }
+            failures += failureOf(work);
+            return failures.last().isEmpty();
         };
-        try {
+        failures += failureOf([&] {
             ::deleteNames([&]() -> Connection& { return *connection; }, ListKind::FirstNames,
                           choice, names, refuseAbsent ? AbsentNames::Refuse : AbsentNames::Ignore,
                           trapped ? trap : StatementStep());
-        } catch (const Failure& f) {
-            failures += f.description();
-        }
+        });
+        failures.removeAll(QString());
         QVERIFY(!connection->inTransaction());
         connection.reset();
         QTEST(failures, "failures");

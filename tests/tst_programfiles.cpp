@@ -128,12 +128,7 @@ private Q_SLOTS:
             writeBytes(copy, "the user's names");
         }
 
-        QString failure;
-        try {
-            ::makeOwnCopy(shipped, copy);
-        } catch (const Failure& f) {
-            failure = f.description();
-        }
+        const QString failure = failureOf([&] { ::makeOwnCopy(shipped, copy); });
         QVERIFY2(bytes.isNull() ? failure.contains(copy) : failure.isEmpty(), qPrintable(failure));
         QCOMPARE(QFile::exists(copy) ? fileBytes(copy) : QByteArray(), bytes);
         if (!bytes.isNull())

@@ -78,26 +78,24 @@ private Q_SLOTS:
         const QByteArray good = "[Quillane]\nText1=250\n[Other]\nkept=1\n";
         const QByteArray malformed =
             "[Quillane]\nText1=250\n=no key\nno value\n\x01\x1b[2J\n[Other]\nkept=1\n";
-        const QString denied = u"Permission denied"_s;
-        QTest::newRow("writable") << u"file"_s << good << 0777 << 0666 << QString() << u"250"_s;
-        QTest::newRow("malformed lines")
-            << u"file"_s << malformed << 0777 << 0666 << QString() << u"250"_s;
-        QTest::newRow("read-only file") << u"file"_s << good << 0777 << 0444 << denied << u"250"_s;
-        QTest::newRow("read-only folder")
-            << u"none"_s << QByteArray() << 0555 << 0 << denied << u"100"_s;
-        QTest::newRow("read-only folder, writable file")
-            << u"file"_s << good << 0555 << 0666 << denied << u"250"_s;
-        QTest::newRow("a folder in its place")
-            << u"folder"_s << QByteArray() << 0777 << 0 << u"Is a directory"_s << u"100"_s;
-        QTest::newRow("dangling link")
-            << u"link"_s << QByteArray() << 0777 << 0 << u"No such file or directory"_s << u"100"_s;
+        const QString denied = u"Permission denied"_s, special = u"it is not a regular file"_s;
+        const auto row = [](const char* tag, const char* kind, const QByteArray& content,
+                            int folderMode, int fileMode, const QString& reason) {
+            QTest::newRow(tag) << QString::fromLatin1(kind) << content << folderMode << fileMode
+                               << reason << (content.isEmpty() ? u"100"_s : u"250"_s);
+        };
+        row("writable", "file", good, 0777, 0666, {});
+        row("malformed lines", "file", malformed, 0777, 0666, {});
+        row("read-only file", "file", good, 0777, 0444, denied);
+        row("read-only folder", "none", {}, 0555, 0, denied);
+        row("read-only folder, writable file", "file", good, 0555, 0666, denied);
+        row("a folder in its place", "folder", {}, 0777, 0, u"Is a directory"_s);
+        row("dangling link", "link", {}, 0777, 0, u"No such file or directory"_s);
         // Neither read, which would wait for a writer, nor replaced.
-        QTest::newRow("FIFO") << u"fifo"_s << QByteArray() << 0777 << 0666
-                              << u"it is not a regular file"_s << u"100"_s;
+        row("FIFO", "fifo", {}, 0777, 0666, special);
         // The link to /dev/null is refused before any write: the child may
         // not replace the device in any case.
-        QTest::newRow("link to a device") << u"device"_s << QByteArray() << 0777 << 0
-                                          << u"it is not a regular file"_s << u"100"_s;
+        row("link to a device", "device", {}, 0777, 0, special);
     }
 
     // The store is used by an unprivileged child, since the tests may run

@@ -35,12 +35,3 @@ QByteArray nativePath(const QString& path)
     }
     return bytes + QStringView(path).sliced(start).toUtf8();
 }
-
-bool holdsInvalidBytes(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (heldByte(text, i) >= 0)
-            return true;
-    }
-    return false;
-}

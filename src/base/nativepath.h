@@ -14,5 +14,3 @@ QByteArray nativePath(const QString& path);
 
 // The byte that pathFromNative kept at text[i], or -1 for a character.
 int heldByte(QStringView text, qsizetype i);
-// Whether text holds a byte that is not UTF-8.
-bool holdsInvalidBytes(QStringView text);

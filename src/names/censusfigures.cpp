@@ -59,11 +59,17 @@ CensusFigures readCensusFigures(const QString& path, const QStringList& lastPane
             throw engineFailure();
         return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(stmt, sqlite3_finalize);
     };
+    // Whether the statement gave a row: false at its end.
+    const auto next = [&](const auto& stmt) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw engineFailure();
+        return rc == SQLITE_ROW;
+    };
 
     const auto present = prepare(
         "select count(*) from sqlite_master where type = 'table' and name = 'census_frequency'");
-    if (sqlite3_step(present.get()) != SQLITE_ROW)
-        throw engineFailure();
+    next(present); // one row, always
     if (sqlite3_column_int(present.get(), 0) == 0)
         throw Failure(
             u"%1 holds no census frequencies: it was made before they came with the "
@@ -77,24 +83,22 @@ CensusFigures readCensusFigures(const QString& path, const QStringList& lastPane
     figures.lastPane.assign(std::size_t(lastPane.size()), 0.0);
     const auto last = prepare("select name, percent from census_frequency where list = 'last' "
                               "order by name");
-    int rc = sqlite3_step(last.get());
-    for (qsizetype item = 0; item < lastPane.size() && rc == SQLITE_ROW;) {
+    bool row = next(last);
+    for (qsizetype item = 0; item < lastPane.size() && row;) {
         const int order = compareNocase(lastPane.at(item), sqlite3_column_text(last.get(), 0),
                                         sqlite3_column_bytes(last.get(), 0));
         if (order > 0) {
-            rc = sqlite3_step(last.get());
+            row = next(last);
             continue;
         }
         if (order == 0)
             figures.lastPane[std::size_t(item)] = sqlite3_column_double(last.get(), 1);
         ++item;
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw engineFailure();
 
     const auto rows =
         prepare("select list, name, percent from census_frequency where list <> 'last'");
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    while (next(rows)) {
         const auto text = [&](int column) {
             return QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), column)),
@@ -105,8 +109,6 @@ CensusFigures readCensusFigures(const QString& path, const QStringList& lastPane
             (list == u"male" ? figures.male : figures.female)
                 .insert(text(1), sqlite3_column_double(rows.get(), 2));
     }
-    if (rc != SQLITE_DONE)
-        throw engineFailure();
     return figures;
 }
 

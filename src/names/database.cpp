@@ -90,11 +90,6 @@ const QString& Connection::path() const
     return m_path;
 }
 
-QString namesDatabasePath(const QString& programFolder)
-{
-    return QDir(programFolder).filePath(u"names.mdb"_s);
-}
-
 Connection::Connection(const QString& path)
     : m_path(path)
 {
@@ -107,9 +102,9 @@ Connection::Connection(const QString& path)
     const QByteArray file = nativePath(path);
     const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message =
-            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
+        // Read before the close; without a handle at all the engine says "out of memory".
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
         throwEngineFailure(path, code, message);

@@ -25,9 +25,6 @@ private:
     int m_code;
 };
 
-// The path of the names database in the program folder.
-QString namesDatabasePath(const QString& programFolder);
-
 // One connection to the names database, open for reading and writing for the
 // length of one operation and closed on every path out. It never creates the
 // file: a missing database is a failure, like every other engine failure,

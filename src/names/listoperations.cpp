@@ -44,9 +44,6 @@ ImportCulprit culpritAt(ImportStep step)
     case ImportStep::OpenFile:
     case ImportStep::Read:
         return ImportCulprit::File;
-    case ImportStep::Store:
-    case ImportStep::MoreRefused:
-        return ImportCulprit::Name;
     default:
         return ImportCulprit::Database;
     }
@@ -195,9 +192,8 @@ void importNameFile(const ConnectionSource& connect, const QString& path, ListKi
     while (reading) {
         names.clear();
         reading = false;
-        if (!attempt(ImportStep::Read, [&] { reading = import->readNames(names); })
-            && !connection->inTransaction())
-            return;
+        // A read that fails ends the file; what was read before it is stored.
+        attempt(ImportStep::Read, [&] { reading = import->readNames(names); });
         if (!import->isText()) {
             end(ImportStep::Read, ImportCulprit::File, import->notTextReport());
             return;

@@ -72,6 +72,12 @@ void requireStorable(const QString& text, qsizetype length)
                       u"not stored."_s.arg(visibleName(text)));
 }
 
+// The one report of a file that cannot be read, whichever step finds it.
+[[noreturn]] void throwUnreadable(const QString& file, const QString& why)
+{
+    throw Failure(u"The file %1 cannot be read: %2"_s.arg(file, why));
+}
+
 // Only spaces make a reply blank: a tab or a no-break space is a character
 // that the user typed.
 bool isBlank(const QString& text)
@@ -160,8 +166,7 @@ void NameFileImport::openFile()
         fd = ::open(nativePath(m_path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        throw Failure(u"The file %1 cannot be read: %2"_s.arg(
-            fileName(), QString::fromLocal8Bit(std::strerror(errno))));
+        throwUnreadable(fileName(), QString::fromLocal8Bit(std::strerror(errno)));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -170,7 +175,7 @@ void NameFileImport::openFile()
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw Failure(u"The file %1 cannot be read: %2"_s.arg(fileName(), m_file.errorString()));
+        throwUnreadable(fileName(), m_file.errorString());
     }
 }
 
@@ -217,7 +222,7 @@ void NameFileImport::survey()
         m_splitter.survey(QByteArrayView(m_buffer.constData(), got));
     }
     if (!m_file.seek(0))
-        throw Failure(u"The file %1 cannot be read: %2"_s.arg(fileName(), m_file.errorString()));
+        throwUnreadable(fileName(), m_file.errorString());
     // Not text: read on to the line that shows it, storing nothing.
     std::vector<NameSplitter::Name> none;
     while (m_splitter.surveyed() && m_splitter.isText() && readNames(none)) {
