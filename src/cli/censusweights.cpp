@@ -16,12 +16,12 @@ const Sql::Query* firstPaneQuery(const ListChoice& choice)
 }
 
 RunWeights censusWeights(const QString& database, const ListChoice& choice,
-                         const QStringList& firstPane, const QStringList& lastPane)
+                         const NameTable& firstPane, const NameTable& lastPane)
 {
     if (const Sql::Query* firstQuery = firstPaneQuery(choice)) {
         // Two reads of a blob each, instead of pairing 88,799 last names with
         // their figures: most of what drawing by frequency costs before its
-        // first row.
+        // first row. Only the panes' sizes are needed, so no name is made.
         Connection connection(database);
         std::optional<PaneShares> last =
             preparedShares(connection, Sql::BuiltInLastNames, lastPane.size());
@@ -30,7 +30,7 @@ RunWeights censusWeights(const QString& database, const ListChoice& choice,
         if (first)
             return {std::move(*first), std::move(*last)};
     }
-    return computedCensusWeights(database, choice, firstPane, lastPane);
+    return computedCensusWeights(database, choice, firstPane.toList(), lastPane.toList());
 }
 
 RunWeights computedCensusWeights(const QString& database, const ListChoice& choice,

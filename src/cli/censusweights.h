@@ -13,7 +13,7 @@
 // figures. The shares the build stored are read when they still hold for
 // the database as it is now; otherwise computedCensusWeights works them out.
 RunWeights censusWeights(const QString& database, const ListChoice& choice,
-                         const QStringList& firstPane, const QStringList& lastPane);
+                         const NameTable& firstPane, const NameTable& lastPane);
 
 // The same shares, always worked out from the figures and the lists: what
 // the build stores, and what a run uses when no stored shares hold.

@@ -671,7 +671,7 @@ int Command::generate()
         random.seedFromTimeOfDay(SystemClock().secondsSinceMidnight());
     const std::optional<RunWeights> weights =
         request.weighted ? std::optional(censusWeights(
-            m_database, request.list, lists.firstPane().names(), lists.lastPane().names()))
+            m_database, request.list, lists.firstPane().table(), lists.lastPane().table()))
                          : std::nullopt;
     const NameRun run(lists.firstPane().table(), lists.lastPane().table(), random, request.run,
                       weights ? &*weights : nullptr);
