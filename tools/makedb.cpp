@@ -93,6 +93,21 @@ bool paneRows(sqlite3* db, const Sql::Query& query, std::string& names, int& cou
     return fits && rc == SQLITE_DONE;
 }
 
+// Triggers that empty the table emptied after every insert, update and
+// delete on table, so that what was made from table is never read stale.
+bool emptyOnEveryChange(sqlite3* db, const char* table, const char* suffix, const char* emptied)
+{
+    for (const char* change : {"insert", "update", "delete"}) {
+        const std::string trigger = std::string("create trigger ") + table + "_" + change + "_"
+                                    + suffix + " after " + change + " on " + table
+                                    + " begin delete from " + emptied + "; end";
+        if (!check(db, sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr),
+                   trigger.c_str()))
+            return false;
+    }
+    return true;
+}
+
 // The built-in panes ready to be read in one row each, and the triggers that
 // empty them on every change of a built-in table, by this program or any
 // other: a start then reads one row instead of sorting the lists.
@@ -102,14 +117,8 @@ bool preparePanes(sqlite3* db)
                "prepared panes"))
         return false;
     for (const char* table : Sql::BuiltInTables) {
-        for (const char* change : {"insert", "update", "delete"}) {
-            const std::string trigger = std::string("create trigger ") + table + "_" + change
-                                        + "_unprepares after " + change + " on " + table
-                                        + " begin delete from prepared_panes; end";
-            if (!check(db, sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr),
-                       trigger.c_str()))
-                return false;
-        }
+        if (!emptyOnEveryChange(db, table, "unprepares", "prepared_panes"))
+            return false;
     }
     for (const Sql::Query* query : Sql::PreparedQueries) {
         std::string names;
@@ -237,14 +246,8 @@ bool prepareShares(sqlite3* db, const std::string& path)
                   "prepared shares"))
         return false;
     for (const char* table : Sql::SharesTables) {
-        for (const char* change : {"insert", "update", "delete"}) {
-            const std::string trigger = std::string("create trigger ") + table + "_" + change
-                                        + "_unshares after " + change + " on " + table
-                                        + " begin delete from prepared_shares; end";
-            if (!check(db, sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr),
-                       trigger.c_str()))
-                return false;
-        }
+        if (!emptyOnEveryChange(db, table, "unshares", "prepared_shares"))
+            return false;
     }
     for (const Pane& pane : panes) {
         // A pane the program queries itself may come in another order.
