@@ -5,12 +5,34 @@
 
 #include <sqlite3.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// A pane's text is some hundreds of kilobytes of fresh memory, which would
+// cost a page fault for every 4 kB as it is filled, on a virtual machine
+// tens of microseconds each: one call maps them all at once.
+void prefault(QByteArray& text)
+{
+#if defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t Page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t from = (start + Page - 1) & ~(Page - 1);
+    const std::uintptr_t to = (start + std::uintptr_t(text.size())) & ~(Page - 1);
+    // A kernel that does not know the advice refuses it, and the pages are
+    // then mapped one by one as they are written.
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(text);
+#endif
+}
 
 // One name of a prepared pane, none if it holds a control character.
 // Printable ASCII, which the shipped lists are, is widened as it stands.
@@ -51,6 +73,7 @@ std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& 
     if (opened != SQLITE_OK)
         return std::nullopt;
     QByteArray text(sqlite3_blob_bytes(rawBlob), Qt::Uninitialized);
+    prefault(text);
     if (!text.isEmpty()
         && sqlite3_blob_read(rawBlob, text.data(), int(text.size()), 0) != SQLITE_OK)
         return std::nullopt;
