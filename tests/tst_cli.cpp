@@ -144,6 +144,8 @@ private Q_SLOTS:
         row("generate -n 3 --shard 0/2", 2, "--shard takes I/N");
         row("generate -n 3 --threads 1025", 2,
             "--threads takes a whole number from 1 to 1024, not '1025'.");
+        row("generate -n 3 --threads two", 2,
+            "--threads takes a whole number from 1 to 1024, not 'two'.");
         row("generate -n 3 --format pdf", 2,
             "--format is text, lines, csv, tsv, jsonl, sql, xlsx2 or xlsx1, not 'pdf'.");
         row("generate -n 3 --format sql --table=", 2, "--table needs a name.");

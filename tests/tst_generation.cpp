@@ -206,6 +206,8 @@ private Q_SLOTS:
         row("a figure added", "insert into census_frequency values ('female', 'Ann', 5)");
         row("a list changed", "delete from system_mfirstname where Mfirst = 'James'");
         row("a prepared pane rewritten", "update prepared_panes set count = count");
+        row("shares of another count", "update prepared_shares set count = count + 1");
+        row("shares cut short", "update prepared_shares set shares = substr(shares, 1, 8)");
         row("a trigger dropped", "drop trigger census_frequency_update_unshares");
         row("the index dropped", "drop index census_frequency_list_name");
         row("the figures dropped", "drop table census_frequency");

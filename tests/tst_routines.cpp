@@ -75,6 +75,7 @@ private Q_SLOTS:
         QTest::newRow("1 MiB") << shipped + QByteArray((1 << 20) - shipped.size(), '\0') << true;
         QTest::newRow("1 MiB and a byte")
             << shipped + QByteArray((1 << 20) + 1 - shipped.size(), '\0') << false;
+        QTest::newRow("none") << QByteArray() << false;
     }
 
     void cursorFile()
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QFETCH(bool, loads);
         TestEnvironment env(false);
         createEmptyDatabase(env.databasePath());
-        writeBytes(cursorFilePath(env.folder()), bytes);
+        if (!bytes.isNull())
+            writeBytes(cursorFilePath(env.folder()), bytes);
         const std::optional<QCursor> cursor = loadCursorFile(cursorFilePath(env.folder()));
         QCOMPARE(bool(cursor), loads);
         if (loads) // the hotspot on the fingertip
@@ -104,10 +106,15 @@ private Q_SLOTS:
     void barPaints_data()
     {
         QTest::addColumn<QString>("styleSheet"); // the bar's
-        QTest::newRow("the strip that moved") << QString();
+        QTest::addColumn<QString>("drawn");      // how else the bar is drawn
+        QTest::newRow("the strip that moved") << QString() << QString();
         QTest::newRow("a fill that stretches: the whole bar")
             << u"QProgressBar::chunk { background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, "
-               "stop: 0 red, stop: 1 blue); }"_s;
+               "stop: 0 red, stop: 1 blue); }"_s
+            << QString();
+        for (const QString& drawn :
+             {u"with its text"_s, u"inverted"_s, u"right to left"_s, u"upright"_s})
+            QTest::newRow(qPrintable(drawn + u": the whole bar"_s)) << QString() << drawn;
     }
 
     // A run's paints, one value after another, leave the window as a whole
@@ -120,6 +127,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto* bar = control<QProgressBar>(*form, u"ProgressBar1"_s);
         bar->setStyleSheet(styleSheet);
+        QFETCH(QString, drawn);
+        bar->setTextVisible(drawn == u"with its text"_s);
+        bar->setInvertedAppearance(drawn == u"inverted"_s);
+        if (drawn == u"right to left"_s)
+            bar->setLayoutDirection(Qt::RightToLeft);
+        if (drawn == u"upright"_s)
+            bar->setOrientation(Qt::Vertical);
         bar->repaint();
         const QPoint at = bar->mapTo(form.get(), QPoint());
         const auto shown = [&] {
@@ -130,7 +144,7 @@ private Q_SLOTS:
         QList<int> wrong;
         for (int value = 1; value <= 100; ++value) {
             bar->setValue(value);
-            repaintProgress(bar, value - 1);
+            repaintProgress(bar, value == 1 ? -1 : value - 1); // -1: nothing shown yet
             const QImage painted = shown();
             bar->repaint();
             if (shown() != painted)
