@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -113,7 +115,8 @@ private Q_SLOTS:
                "stop: 0 red, stop: 1 blue); }"_s
             << QString();
         for (const QString& drawn :
-             {u"with its text"_s, u"inverted"_s, u"right to left"_s, u"upright"_s})
+             {u"with its text"_s, u"inverted"_s, u"right to left"_s, u"upright"_s,
+              u"in another style"_s, u"told of a value past its range first"_s})
             QTest::newRow(qPrintable(drawn + u": the whole bar"_s)) << QString() << drawn;
     }
 
@@ -123,6 +126,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, styleSheet);
         TestEnvironment env;
+        const std::unique_ptr<QStyle> otherStyle(QStyleFactory::create(u"Windows"_s));
+        QVERIFY(otherStyle);
         const auto form = loadedForm1(env.environment, true);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto* bar = control<QProgressBar>(*form, u"ProgressBar1"_s);
@@ -134,6 +139,9 @@ private Q_SLOTS:
             bar->setLayoutDirection(Qt::RightToLeft);
         if (drawn == u"upright"_s)
             bar->setOrientation(Qt::Vertical);
+        if (drawn == u"in another style"_s)
+            bar->setStyle(otherStyle.get());
+        const int before = drawn.endsWith(u"first"_s) ? bar->maximum() + 1 : -1;
         bar->repaint();
         const QPoint at = bar->mapTo(form.get(), QPoint());
         const auto shown = [&] {
@@ -144,7 +152,7 @@ private Q_SLOTS:
         QList<int> wrong;
         for (int value = 1; value <= 100; ++value) {
             bar->setValue(value);
-            repaintProgress(bar, value == 1 ? -1 : value - 1); // -1: nothing shown yet
+            repaintProgress(bar, value == 1 ? before : value - 1); // before: nothing shown
             const QImage painted = shown();
             bar->repaint();
             if (shown() != painted)
