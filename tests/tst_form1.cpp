@@ -403,6 +403,42 @@ private Q_SLOTS:
         QCOMPARE(env.settings->read(u"Text1"_s, {}), u"42"_s);
     }
 
+    // Another program changes the names database while the window is open:
+    // the panes follow it at the window's next activation. A file that
+    // cannot be read then is left as it is, and reported by the next action
+    // that needs it, not at every activation.
+    void followsTheDatabase_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("shown"); // the first and the last names shown
+        QTest::newRow("a last name added") << u"add"_s << u"Adam Bo Cleo|Lee Moss Nia"_s;
+        QTest::newRow("not a database any more") << u"garbage"_s << u"Adam Bo Cleo|Lee Moss"_s;
+        QTest::newRow("before the start-up") << u"unloaded"_s << u"|"_s;
+    }
+
+    void followsTheDatabase()
+    {
+        QFETCH(QString, change);
+        TestEnvironment env(false);
+        const QString db = env.databasePath();
+        fillTables(db, Filled);
+        Form1 form(env.environment);
+        if (change != u"unloaded"_s)
+            form.Form_Load();
+        if (change == u"add"_s)
+            insertRows(db, u"system_lastname"_s, u"Last"_s, {u"Nia"_s});
+        if (change == u"garbage"_s)
+            writeBytes(db, QByteArray(4096, 'x'));
+        const QByteArray stored = fileBytes(db);
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&form, &activation);
+        QTEST(QString(shownColumn(form, u"ListView2"_s).join(u' ') + u'|'
+                      + shownColumn(form, u"ListView1"_s).join(u' ')),
+              "shown");
+        QCOMPARE(env.dialogs.messages(), QStringList());
+        QCOMPARE(fileBytes(db), stored);
+    }
+
     void closingTheMainWindowEndsTheProgram()
     {
         TestEnvironment env;

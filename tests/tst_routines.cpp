@@ -116,7 +116,8 @@ private Q_SLOTS:
             << QString();
         for (const QString& drawn :
              {u"with its text"_s, u"inverted"_s, u"right to left"_s, u"upright"_s,
-              u"in another style"_s, u"told of a value past its range first"_s})
+              u"in another style"_s, u"told of a value past its range first"_s,
+              u"with a range of one value"_s})
             QTest::newRow(qPrintable(drawn + u": the whole bar"_s)) << QString() << drawn;
     }
 
@@ -141,6 +142,8 @@ private Q_SLOTS:
             bar->setOrientation(Qt::Vertical);
         if (drawn == u"in another style"_s)
             bar->setStyle(otherStyle.get());
+        if (drawn == u"with a range of one value"_s)
+            bar->setRange(50, 50);
         const int before = drawn.endsWith(u"first"_s) ? bar->maximum() + 1 : -1;
         bar->repaint();
         const QPoint at = bar->mapTo(form.get(), QPoint());
