@@ -219,6 +219,15 @@ private Q_SLOTS:
         row("generate -n 3000000 --threads 4 >/dev/full", 1,
             "standard output: No space left on device");
         row("generate -n 0", 0, "^\\z");
+        // Nothing drawn, and every refusal as when something is.
+        row("generate -n 0 --list user", 1, "You must add a first name");
+        row("locked, reading for nothing", "generate -n 0", 1, "%1/names.mdb: database is locked");
+        row("generate -n 0 --database %1/good.txt", 1,
+            "The file %1/good.txt is not a Quillane names database.");
+        row("older database, nothing drawn", "generate -n 0 --weighted", 1,
+            "%1/names.mdb holds no census frequencies");
+        row("generate -n 0 --format sql --create-table", 0,
+            "^CREATE TABLE IF NOT EXISTS people \\(first_name TEXT, last_name TEXT\\);\\n\\z");
         row("LC_ALL=de_DE.UTF-8 generate -n 2,5", 0, "^(\\S+ \\S+\\n){2}\\z");
         // Beyond the window's bound, rounded: 1001 statements, the last of one.
         row("generate -n 1000000.6 --format sql", 0, "VALUES\\n\\([^\\n]*\\);\\n\\z");

@@ -257,6 +257,8 @@ private Q_SLOTS:
         planted("long names", "'Fakeandmorefakeandmore' || char(10) || 'Second' || char(10)", 2,
                 true, u"Fakeandmorefakeandmore,Second"_s);
         planted("a name past ASCII", "'Zo\xc3\xab' || char(10)", 1, true, u"Zo\u00eb"_s);
+        planted("no names", "''", 0, true);
+        planted("names, counted none", "'Fake' || char(10)", 0, false);
     }
 
     void preparedPanesAreNeverStale()
@@ -290,6 +292,21 @@ private Q_SLOTS:
                               + db.queryNames(Sql::BuiltInLastNames).join(u',');
             });
             QCOMPARE(shown + failed, queried + refused);
+            // A run of no rows asks only the sizes: the same failure, the
+            // same empty panes, and where the prepared names are whole,
+            // their counts.
+            NameLists::Sizes sizes;
+            QCOMPARE(failureOf([&] { sizes = NameLists(m_path).paneSizes(gender.first); }), failed);
+            const auto size = [](const QString& names) {
+                return names.isEmpty() ? 0 : names.count(u',') + 1;
+            };
+            const qsizetype first = size(shown.section(u'|', 0, 0)),
+                            last = size(shown.section(u'|', 1));
+            if (prepared || !planted.isEmpty())
+                QCOMPARE(QList<qsizetype>({sizes.first, sizes.last}), QList({first, last}));
+            else
+                QCOMPARE(QList<bool>({sizes.first == 0, sizes.last == 0}),
+                         QList<bool>({first == 0, last == 0}));
         }
     }
 

@@ -3,17 +3,10 @@
 #include "generate/weighting.h"
 #include "names/censusfigures.h"
 #include "names/database.h"
+#include "names/namelists.h"
 
 #include <optional>
 #include <utility>
-
-const Sql::Query* firstPaneQuery(const ListChoice& choice)
-{
-    return choice.both     ? &Sql::BuiltInFirstNamesBoth
-           : choice.male   ? &Sql::BuiltInFirstNamesMale
-           : choice.female ? &Sql::BuiltInFirstNamesFemale
-                           : nullptr;
-}
 
 RunWeights censusWeights(const QString& database, const ListChoice& choice,
                          const NameTable& firstPane, const NameTable& lastPane)

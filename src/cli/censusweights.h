@@ -19,7 +19,3 @@ RunWeights censusWeights(const QString& database, const ListChoice& choice,
 // the build stores, and what a run uses when no stored shares hold.
 RunWeights computedCensusWeights(const QString& database, const ListChoice& choice,
                                  const QStringList& firstPane, const QStringList& lastPane);
-
-// The built-in pane query whose items the first-name shares are for; none
-// when no gender is chosen.
-const Sql::Query* firstPaneQuery(const ListChoice& choice);

@@ -660,8 +660,19 @@ int Command::generate()
     const GenerateRequest request = readGenerate();
 
     NameLists lists(m_database);
-    fillPanes(lists, request.list);
-    const QString refusal = emptyPaneRefusal(lists.firstPane().count(), lists.lastPane().count());
+    NameTable firstPane, lastPane; // none drawn: left empty
+    NameLists::Sizes sizes;
+    if (request.run.count == 0 && !request.weighted) {
+        // Nothing is drawn and no frequency is read: the panes need not be
+        // read to be refused when one is empty.
+        sizes = lists.paneSizes(request.list);
+    } else {
+        fillPanes(lists, request.list);
+        firstPane = lists.firstPane().table();
+        lastPane = lists.lastPane().table();
+        sizes = {firstPane.size(), lastPane.size()};
+    }
+    const QString refusal = emptyPaneRefusal(sizes.first, sizes.last);
     if (!refusal.isEmpty())
         throw Failure(refusal);
     RandomSource random;
@@ -670,11 +681,10 @@ int Command::generate()
     else
         random.seedFromTimeOfDay(SystemClock().secondsSinceMidnight());
     const std::optional<RunWeights> weights =
-        request.weighted ? std::optional(censusWeights(
-            m_database, request.list, lists.firstPane().table(), lists.lastPane().table()))
-                         : std::nullopt;
-    const NameRun run(lists.firstPane().table(), lists.lastPane().table(), random, request.run,
-                      weights ? &*weights : nullptr);
+        request.weighted
+            ? std::optional(censusWeights(m_database, request.list, firstPane, lastPane))
+            : std::nullopt;
+    const NameRun run(firstPane, lastPane, random, request.run, weights ? &*weights : nullptr);
     RowOptions rows = request.rows;
     if (request.list.builtIn
         && std::ranges::find(rows.columns, Column::Gender) != rows.columns.end())

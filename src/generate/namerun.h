@@ -87,7 +87,8 @@ struct RunWeights {
 class NameRun {
 public:
     // Throws Failure when distinct pairs are asked for and the lists make
-    // fewer than the count. The panes must not be empty. With weights, each
+    // fewer than the count. The panes must not be empty, unless the run has
+    // no rows: then they need not have been read. With weights, each
     // name is one draw of its pane's alias table, the last name first: two
     // draws a row, as without them. Distinct pairs are not drawn by weight.
     NameRun(const NameTable& firstPane, const NameTable& lastPane, const RandomSource& start,

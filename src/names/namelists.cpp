@@ -49,20 +49,33 @@ std::optional<QString> storedName(const char* begin, const char* end)
     return name;
 }
 
-// The built-in pane that the build prepared for the query, if the database
-// holds one that is still the query's result (statements.h says when), with
-// names that a list stores. None sends the caller to the query itself.
-std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& query)
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+// The row of prepared_panes that the build made for the query, if the
+// database holds one that is still the query's result (statements.h says
+// when): its rowid, its count and the bytes of its names, on the row.
+std::optional<Statement> preparedRow(Connection& connection, const Sql::Query& query)
 {
     sqlite3_stmt* raw = nullptr;
     // An older or a foreign file has no prepared panes: the query will say
     // what is wrong with it, if anything.
     if (sqlite3_prepare_v2(connection.handle(), Sql::PreparedPane, -1, &raw, nullptr) != SQLITE_OK)
         return std::nullopt;
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    Statement stmt(raw, sqlite3_finalize);
     sqlite3_bind_text(raw, 1, query.text, -1, SQLITE_STATIC);
     if (sqlite3_step(raw) != SQLITE_ROW)
         return std::nullopt;
+    return stmt;
+}
+
+// The built-in pane that the build prepared for the query, with names that
+// a list stores. None sends the caller to the query itself.
+std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& query)
+{
+    const std::optional<Statement> stmt = preparedRow(connection, query);
+    if (!stmt)
+        return std::nullopt;
+    sqlite3_stmt* const raw = stmt->get();
     const sqlite3_int64 count = sqlite3_column_int64(raw, 1);
     // Read into place, without the engine's copy of the whole value first;
     // the statement's read keeps the row as it was found.
@@ -126,7 +139,37 @@ NameTable builtInPaneNames(Connection& connection, const Sql::Query& query)
     return paneNames(connection, query);
 }
 
+// The size of the pane builtInPaneNames would make. A prepared row's count
+// is taken as it stands only when it agrees with its names on whether
+// there are any: then the pane is empty exactly when builtInPaneNames
+// would make it empty, which is all a run of no rows asks.
+qsizetype builtInPaneSize(Connection& connection, const Sql::Query& query)
+{
+    if (const std::optional<Statement> stmt = preparedRow(connection, query)) {
+        const sqlite3_int64 count = sqlite3_column_int64(stmt->get(), 1);
+        const sqlite3_int64 bytes = sqlite3_column_int64(stmt->get(), 2);
+        if (count >= 0 && (count == 0) == (bytes == 0))
+            return qsizetype(count);
+    }
+    return connection.queryNames(query).size();
+}
+
+// A database that cannot be read fails here as the panes' queries would,
+// after the same wait for another program's lock.
+void beginBuiltInReads(Connection& connection)
+{
+    connection.execute(Sql::ReadDefinitions);
+}
+
 } // namespace
+
+const Sql::Query* firstPaneQuery(const ListChoice& choice)
+{
+    return choice.both     ? &Sql::BuiltInFirstNamesBoth
+           : choice.male   ? &Sql::BuiltInFirstNamesMale
+           : choice.female ? &Sql::BuiltInFirstNamesFemale
+                           : nullptr;
+}
 
 NameLists::NameLists(QString databasePath)
     : m_databasePath(std::move(databasePath))
@@ -140,19 +183,29 @@ void NameLists::RefreshLists(const ListChoice& choice)
         m_firstPane.setNames(paneNames(connection, Sql::UserFirstNames));
         m_lastPane.setNames(paneNames(connection, Sql::UserLastNames));
     } else if (choice.builtIn) {
-        // A database that cannot be read fails here as the query would,
-        // after the same wait for another program's lock.
-        connection.execute(Sql::ReadDefinitions);
+        beginBuiltInReads(connection);
         // The prepared panes are long values: read through a mapping of the
         // file, without a system call for each of their pages. Only a speed:
         // where the engine cannot map, it reads as before.
         sqlite3_exec(connection.handle(), Sql::MapForReading, nullptr, nullptr, nullptr);
         m_lastPane.setNames(builtInPaneNames(connection, Sql::BuiltInLastNames));
-        if (choice.both)
-            m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesBoth));
-        else if (choice.male)
-            m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesMale));
-        else if (choice.female)
-            m_firstPane.setNames(builtInPaneNames(connection, Sql::BuiltInFirstNamesFemale));
+        if (const Sql::Query* first = firstPaneQuery(choice))
+            m_firstPane.setNames(builtInPaneNames(connection, *first));
     }
+}
+
+NameLists::Sizes NameLists::paneSizes(const ListChoice& choice) const
+{
+    Sizes sizes{m_firstPane.count(), m_lastPane.count()};
+    Connection connection(m_databasePath);
+    if (choice.user) {
+        sizes.first = connection.queryNames(Sql::UserFirstNames).size();
+        sizes.last = connection.queryNames(Sql::UserLastNames).size();
+    } else if (choice.builtIn) {
+        beginBuiltInReads(connection);
+        sizes.last = builtInPaneSize(connection, Sql::BuiltInLastNames);
+        if (const Sql::Query* first = firstPaneQuery(choice))
+            sizes.first = builtInPaneSize(connection, *first);
+    }
+    return sizes;
 }

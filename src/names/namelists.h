@@ -2,6 +2,7 @@
 
 #include "names/listchoice.h"
 #include "names/panemodel.h"
+#include "names/statements.h"
 
 #include <QString>
 
@@ -24,8 +25,22 @@ public:
     // panes as they are. Throws Failure.
     void RefreshLists(const ListChoice& choice);
 
+    // How many names each pane would hold after RefreshLists(choice), read
+    // as it reads them and failing where it fails, but without the names of
+    // the panes the build prepared: a run of no rows needs only to know
+    // that neither pane is empty. The panes are not changed.
+    struct Sizes {
+        qsizetype first = 0;
+        qsizetype last = 0;
+    };
+    Sizes paneSizes(const ListChoice& choice) const;
+
 private:
     QString m_databasePath;
     PaneModel m_firstPane;
     PaneModel m_lastPane;
 };
+
+// The built-in query that fills the first-name pane for the chosen gender;
+// none when no gender is chosen.
+const Sql::Query* firstPaneQuery(const ListChoice& choice);

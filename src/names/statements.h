@@ -41,12 +41,16 @@ inline constexpr char MapForReading[] = "pragma mmap_size = 268435456";
     "(select group_concat(sql, char(10)) from (select sql from sqlite_master where tbl_name in "   \
     "('system_mfirstname', 'system_ffirstname', 'system_lastname') and sql is not null "           \
     "order by type, name))"
-// The row is found here, its names read straight from it (sqlite3_blob).
-inline constexpr char PreparedPane[] = "select rowid, count from prepared_panes where statement = "
-                                       "? and definitions = " QUILLANE_BUILT_IN_DEFINITIONS;
+// The row is found here, its names read straight from it (sqlite3_blob);
+// their length is read without them.
+inline constexpr char PreparedPane[] =
+    "select rowid, count, length(names) from prepared_panes where statement = ? and "
+    "definitions = " QUILLANE_BUILT_IN_DEFINITIONS;
+// The long value last: a column after it is read only by following the
+// chain of its overflow pages, some 170 of them for the last names.
 inline constexpr char CreatePreparedPanes[] =
-    "create table prepared_panes (statement text primary key, names blob not null, "
-    "count integer not null, definitions text not null)";
+    "create table prepared_panes (statement text primary key, count integer not null, "
+    "definitions text not null, names blob not null)";
 inline constexpr char InsertPreparedPane[] =
     "insert into prepared_panes (statement, names, count, definitions) values (?, ?, "
     "?, " QUILLANE_BUILT_IN_DEFINITIONS ")";
@@ -67,8 +71,8 @@ inline constexpr char PreparedShares[] =
     "select shares, count from prepared_shares where "
     "statement = ? and definitions = " QUILLANE_SHARES_DEFINITIONS;
 inline constexpr char CreatePreparedShares[] =
-    "create table prepared_shares (statement text primary key, shares blob not null, "
-    "count integer not null, definitions text not null)";
+    "create table prepared_shares (statement text primary key, count integer not null, "
+    "definitions text not null, shares blob not null)";
 inline constexpr char InsertPreparedShares[] =
     "insert into prepared_shares (statement, shares, count, definitions) values (?, ?, "
     "?, " QUILLANE_SHARES_DEFINITIONS ")";
