@@ -28,7 +28,8 @@ struct Click {
     bool shown = false;      // the pane shows the stored or the selected name afterwards
     QList<int> reports = {}; // the lines of the error reports, in order
     ClosingLine closing = ClosingLine::Long;
-    bool noDatabase = false; // removed after the panes are filled
+    bool noDatabase = false;  // removed after the panes are filled
+    bool removeFirst = false; // the pane's first name taken out of it first (Delete key)
 };
 
 } // namespace
@@ -62,6 +63,15 @@ private Q_SLOTS:
         QTest::newRow("add: built-in, Male Only") << adds(MaleOnly, 2, nq, f, nq, false);
         QTest::newRow("delete: Both, an apostrophe")
             << Click{.choice = Both, .button = 4, .input = u"O'Quill"_s, .tables = {m, f}};
+        // Stored by an older release, shown written out, deleted as stored,
+        // also once a name before it was taken out of the pane.
+        QTest::newRow("delete: a name with a control character")
+            << Click{.choice = Both,
+                     .button = 3,
+                     .input = u"Zed\\u001b"_s,
+                     .tables = {u"system_lastname"_s},
+                     .stored = u"Zed\x1b"_s,
+                     .removeFirst = true};
         QTest::newRow("none selected")
             << Click{.choice = Both, .button = 4, .reports = {20, 30}, .closing = Short};
         QTest::newRow("none selected, last") << Click{.choice = Both, .button = 3, .reports = {40}};
@@ -87,8 +97,10 @@ private Q_SLOTS:
         FakePointer pointer;
         const QString db = env.databasePath();
         // A name in every table twice, as an older database may hold it: a delete takes both.
-        if (!c.noDatabase)
+        if (!c.noDatabase) {
             fillTables(db, u"O'Quill O'Quill"_s);
+            insertRows(db, u"system_lastname"_s, u"Last"_s, {u"Zed\x1b"_s});
+        }
         NameLists lists(db);
         lists.RefreshLists(c.choice);
         pointer.history.clear();
@@ -98,10 +110,13 @@ private Q_SLOTS:
         QList<QStringList> want = allTables(db);
         for (const QString& table : c.tables) { // a user list is cleared whole
             QStringList& t = want[DatabaseTables.indexOf(table)];
-            t.removeIf([&](auto& n) { return !adding && (c.choice.user || n == c.input); });
+            const QString stored = c.stored.isNull() ? c.input : c.stored;
+            t.removeIf([&](auto& n) { return !adding && (c.choice.user || n == stored); });
             t += adding ? QStringList{c.stored} : QStringList();
         }
         QVERIFY(!c.noDatabase || QFile::remove(db));
+        if (c.removeFirst)
+            pane.removeName(0);
         env.dialogs.answerInput(c.input); // null: cancel
         const int row = int(pane.names().indexOf(c.input));
         adding ? (c.button == 2 ? editor.PushButton2_Click() : editor.PushButton5_Click())

@@ -144,7 +144,7 @@ void ListEditor::deleteNames(ListKind kind, int selectedRow, const QString& loca
     if (choice.builtIn) {
         // Null when nothing is selected: each delete that would have run fails.
         const QString name = selectedRow >= 0 && selectedRow < pane.count()
-                                 ? pane.names().at(selectedRow)
+                                 ? pane.storedName(selectedRow)
                                  : QString();
         ::deleteNames([&]() -> Connection& { return opened(connection); }, kind, choice, {name},
                       AbsentNames::Ignore,

@@ -114,35 +114,37 @@ std::optional<NameTable> preparedPane(Connection& connection, const Sql::Query& 
     return names;
 }
 
-// The query's names as a pane shows them. Older releases and other programs
+// Fills the pane with the query's names. Older releases and other programs
 // may have stored names with control characters, which no list stores
 // today: such a name is shown written out, as its reports write it, so
-// that it stays one name on one line in every output.
-QStringList shownNames(QStringList names)
+// that it stays one name on one line in every output, and the pane keeps
+// the stored text for a delete.
+void showQueried(PaneModel& pane, Connection& connection, const Sql::Query& query)
 {
-    for (QString& name : names) {
-        if (std::any_of(name.cbegin(), name.cend(), isControlCharacter))
+    QStringList names = connection.queryNames(query);
+    PaneModel::StoredNames stored;
+    for (qsizetype row = 0; row < names.size(); ++row) {
+        QString& name = names[row];
+        if (std::any_of(name.cbegin(), name.cend(), isControlCharacter)) {
+            stored.insert(int(row), name);
             name = visibleName(name);
+        }
     }
-    return names;
+    pane.setNames(std::move(names), std::move(stored));
 }
 
-QStringList paneNames(Connection& connection, const Sql::Query& query)
-{
-    return shownNames(connection.queryNames(query));
-}
-
-NameTable builtInPaneNames(Connection& connection, const Sql::Query& query)
+void showBuiltIn(PaneModel& pane, Connection& connection, const Sql::Query& query)
 {
     if (std::optional<NameTable> names = preparedPane(connection, query))
-        return *std::move(names);
-    return paneNames(connection, query);
+        pane.setNames(*std::move(names));
+    else
+        showQueried(pane, connection, query);
 }
 
-// The size of the pane builtInPaneNames would make. A prepared row's count
+// The size of the pane showBuiltIn would make. A prepared row's count
 // is taken as it stands only when it agrees with its names on whether
-// there are any: then the pane is empty exactly when builtInPaneNames
-// would make it empty, which is all a run of no rows asks.
+// there are any: then the pane is empty exactly when showBuiltIn would
+// make it empty, which is all a run of no rows asks.
 qsizetype builtInPaneSize(Connection& connection, const Sql::Query& query)
 {
     if (const std::optional<Statement> stmt = preparedRow(connection, query)) {
@@ -180,17 +182,17 @@ void NameLists::RefreshLists(const ListChoice& choice)
 {
     Connection connection(m_databasePath);
     if (choice.user) {
-        m_firstPane.setNames(paneNames(connection, Sql::UserFirstNames));
-        m_lastPane.setNames(paneNames(connection, Sql::UserLastNames));
+        showQueried(m_firstPane, connection, Sql::UserFirstNames);
+        showQueried(m_lastPane, connection, Sql::UserLastNames);
     } else if (choice.builtIn) {
         beginBuiltInReads(connection);
         // The prepared panes are long values: read through a mapping of the
         // file, without a system call for each of their pages. Only a speed:
         // where the engine cannot map, it reads as before.
         sqlite3_exec(connection.handle(), Sql::MapForReading, nullptr, nullptr, nullptr);
-        m_lastPane.setNames(builtInPaneNames(connection, Sql::BuiltInLastNames));
+        showBuiltIn(m_lastPane, connection, Sql::BuiltInLastNames);
         if (const Sql::Query* first = firstPaneQuery(choice))
-            m_firstPane.setNames(builtInPaneNames(connection, *first));
+            showBuiltIn(m_firstPane, connection, *first);
     }
 }
 

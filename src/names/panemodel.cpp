@@ -11,12 +11,18 @@ void PaneModel::setHeader(const QString& header)
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
-void PaneModel::setNames(NameTable names)
+void PaneModel::setNames(NameTable names, StoredNames stored)
 {
     beginResetModel();
     m_names = std::move(names);
     m_list.reset();
+    m_stored = std::move(stored);
     endResetModel();
+}
+
+QString PaneModel::storedName(int row) const
+{
+    return m_stored.value(row, m_names.at(row));
 }
 
 const QStringList& PaneModel::names() const
@@ -32,9 +38,15 @@ void PaneModel::removeName(int row)
         return;
     QStringList names = this->names();
     names.removeAt(row);
+    StoredNames stored;
+    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it) {
+        if (it.key() != row)
+            stored.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+    }
     beginRemoveRows({}, row, row);
     m_names = names;
     m_list = std::move(names);
+    m_stored = std::move(stored);
     endRemoveRows();
 }
 

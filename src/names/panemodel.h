@@ -3,6 +3,7 @@
 #include "base/nametable.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -16,9 +17,15 @@ class PaneModel : public QAbstractListModel {
 public:
     explicit PaneModel(QObject* parent = nullptr);
 
+    // The stored text of the names shown otherwise (written out), by row.
+    using StoredNames = QHash<int, QString>;
+
     void setHeader(const QString& header);
-    void setNames(NameTable names);
-    void setNames(QStringList names) { setNames(NameTable(std::move(names))); }
+    void setNames(NameTable names, StoredNames stored = {});
+    void setNames(QStringList names, StoredNames stored = {})
+    {
+        setNames(NameTable(std::move(names)), std::move(stored));
+    }
     // Takes one name out of the pane (not out of the database). An invalid
     // row is ignored.
     void removeName(int row);
@@ -28,6 +35,8 @@ public:
     // reads the table instead, and only the names it draws.
     const QStringList& names() const;
     int count() const { return int(m_names.size()); }
+    // The name of a row as the database stores it: what deletes it.
+    QString storedName(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -36,5 +45,6 @@ public:
 private:
     NameTable m_names;
     mutable std::optional<QStringList> m_list;
+    StoredNames m_stored;
     QString m_header;
 };
