@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/failure.h"
+#include "base/nativepath.h"
 #include "base/programfiles.h"
 #include "base/settings.h"
 #include "base/shell.h"
@@ -59,14 +60,23 @@ QString databaseOption(const QStringList& arguments, QString& wrong)
     return database;
 }
 
+// The arguments as given. A file name that is not UTF-8 keeps its bytes,
+// which Qt's own list of the arguments would turn into U+FFFD, naming
+// another file.
+QStringList givenArguments(int argc, char** argv)
+{
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given.append(pathFromNative(argv[i]));
+    return given;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Help and version need no display, so they come before the application.
-    QStringList given;
-    for (int i = 0; i < argc; ++i)
-        given.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList given = givenArguments(argc, argv);
     if (given.contains(u"-h"_s) || given.contains(u"--help"_s)) {
         std::fputs(Help, stdout);
         return 0;
@@ -82,7 +92,7 @@ int main(int argc, char** argv)
     // Qt takes its own options out of the arguments.
     QuillaneApplication app(argc, argv);
     QString wrong;
-    QString database = databaseOption(QCoreApplication::arguments(), wrong);
+    QString database = databaseOption(givenArguments(argc, argv), wrong);
     if (!wrong.isEmpty()) {
         std::fprintf(stderr, "quillane: Unknown argument '%s'. Try 'quillane --help'.\n",
                      qUtf8Printable(wrong));

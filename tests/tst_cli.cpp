@@ -380,6 +380,28 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(shipped), before);
     }
 
+    // A file name need not be UTF-8: both programs take the file named,
+    // not one named with U+FFFD in its place.
+    void aDatabaseNamedInBytesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("quillane-cli") << Cli;
+        QTest::newRow("quillane") << QStringLiteral(QUILLANE_PROGRAM_DIR "/quillane");
+    }
+
+    void aDatabaseNamedInBytesThatAreNotUtf8()
+    {
+        QFETCH(QString, program);
+        const QByteArray name = QFile::encodeName(env->folder()) + "/caf\xe9.mdb";
+        QCOMPARE(::link(QFile::encodeName(db).constData(), name.constData()), 0);
+        const auto remove = qScopeGuard([&] { ::unlink(name.constData()); });
+        const CliRun ran =
+            runCli({u"--database"_s, u"$'%1/caf\\xe9.mdb'"_s.arg(env->folder()), u"--version"_s},
+                   QProcessEnvironment::systemEnvironment(), {}, program);
+        QCOMPARE(ran.status, 0);
+        QVERIFY2(ran.out.endsWith("/caf?.mdb\n"), ran.out.constData()); // no "(it does not exist)"
+    }
+
     // The window's results for seed 42, saved by its "Start Saving Results"
     // as a text file, are the companion's text output byte for byte, and
     // its workbook holds the same rows. (The other formats of one seed are
