@@ -399,7 +399,8 @@ private Q_SLOTS:
             runCli({u"--database"_s, u"$'%1/caf\\xe9.mdb'"_s.arg(env->folder()), u"--version"_s},
                    QProcessEnvironment::systemEnvironment(), {}, program);
         QCOMPARE(ran.status, 0);
-        QVERIFY2(ran.out.endsWith("/caf?.mdb\n"), ran.out.constData()); // no "(it does not exist)"
+        QVERIFY2(ran.out.endsWith("/caf\\xe9.mdb\n"),
+                 ran.out.constData()); // not "(it does not exist)"
     }
 
     // The window's results for seed 42, saved by its "Start Saving Results"

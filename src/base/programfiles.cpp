@@ -204,8 +204,10 @@ QString NamesDatabaseFile::describe() const
             why += made ? u"; "_s + problem
                         : u"; %1: %2"_s.arg(QDir::toNativeSeparators(m_choice.shipped), problem);
     }
-    return why.isEmpty() ? u"names database: %1"_s.arg(path)
-                         : u"names database: %1 (%2)"_s.arg(path, why);
+    // Shown as the messages show a file name: a byte that is not UTF-8 as
+    // \xe9, and no control character to break the line.
+    return escapeControlCharacters(why.isEmpty() ? u"names database: %1"_s.arg(path)
+                                                 : u"names database: %1 (%2)"_s.arg(path, why));
 }
 
 QByteArray namesDatabaseStamp(const QString& path)
