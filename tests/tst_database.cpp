@@ -135,7 +135,13 @@ private Q_SLOTS:
         NameLists lists(m_path);
         lists.firstPane().setNames({u"kept"_s});
         lists.lastPane().setNames({u"kept"_s});
-        const auto refresh = [&] { return failureOf([&] { lists.RefreshLists(choice); }); };
+        NameLists::Sizes sizes;
+        const auto refresh = [&] {
+            const QString failed = failureOf([&] { lists.RefreshLists(choice); });
+            // What a run of no rows asks instead: the same failure, or the panes' sizes.
+            const QString sized = failureOf([&] { sizes = lists.paneSizes(choice); });
+            return failed == sized ? failed : failed + u" / sizes: "_s + sized;
+        };
         // As a user whom the file's mode refuses: root reads it whatever the mode.
         const QString failure =
             database == "unreadable" && ::geteuid() == 0 ? asNobody(refresh) : refresh();
@@ -144,6 +150,9 @@ private Q_SLOTS:
         QTEST(failure, "failure");
         QTEST(lists.firstPane().names().join(u','), "firstNames");
         QTEST(lists.lastPane().names().join(u','), "lastNames");
+        if (failure.isEmpty())
+            QCOMPARE(QList<qsizetype>({sizes.first, sizes.last}),
+                     QList<qsizetype>({lists.firstPane().count(), lists.lastPane().count()}));
         QCOMPARE(QFile::exists(m_path), database != "missing");
     }
 
@@ -259,6 +268,7 @@ private Q_SLOTS:
         planted("a name past ASCII", "'Zo\xc3\xab' || char(10)", 1, true, u"Zo\u00eb"_s);
         planted("no names", "''", 0, true);
         planted("names, counted none", "'Fake' || char(10)", 0, false);
+        planted("counted below none", "'Fake' || char(10)", -1, false);
     }
 
     void preparedPanesAreNeverStale()

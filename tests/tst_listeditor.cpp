@@ -28,8 +28,8 @@ struct Click {
     bool shown = false;      // the pane shows the stored or the selected name afterwards
     QList<int> reports = {}; // the lines of the error reports, in order
     ClosingLine closing = ClosingLine::Long;
-    bool noDatabase = false;  // removed after the panes are filled
-    bool removeFirst = false; // the pane's first name taken out of it first (Delete key)
+    bool noDatabase = false; // removed after the panes are filled
+    int removed = -1;        // the row taken out of the pane first (the Delete key)
 };
 
 } // namespace
@@ -64,14 +64,16 @@ private Q_SLOTS:
         QTest::newRow("delete: Both, an apostrophe")
             << Click{.choice = Both, .button = 4, .input = u"O'Quill"_s, .tables = {m, f}};
         // Stored by an older release, shown written out, deleted as stored,
-        // also once a name before it was taken out of the pane.
-        QTest::newRow("delete: a name with a control character")
-            << Click{.choice = Both,
-                     .button = 3,
-                     .input = u"Zed\\u001b"_s,
-                     .tables = {u"system_lastname"_s},
-                     .stored = u"Zed\x1b"_s,
-                     .removeFirst = true};
+        // also once a name before or after it was taken out of the pane.
+        for (const auto& [tag, name, removed] :
+             {std::tuple(" before", u"Zee"_s, 2), std::tuple(" after", u"Zed"_s, 3)})
+            QTest::addRow("delete: a name with a control character, one%s gone", tag)
+                << Click{.choice = Both,
+                         .button = 3,
+                         .input = name + u"\\u001b"_s,
+                         .tables = {u"system_lastname"_s},
+                         .stored = name + u"\x1b"_s,
+                         .removed = removed};
         QTest::newRow("none selected")
             << Click{.choice = Both, .button = 4, .reports = {20, 30}, .closing = Short};
         QTest::newRow("none selected, last") << Click{.choice = Both, .button = 3, .reports = {40}};
@@ -99,7 +101,7 @@ private Q_SLOTS:
         // A name in every table twice, as an older database may hold it: a delete takes both.
         if (!c.noDatabase) {
             fillTables(db, u"O'Quill O'Quill"_s);
-            insertRows(db, u"system_lastname"_s, u"Last"_s, {u"Zed\x1b"_s});
+            insertRows(db, u"system_lastname"_s, u"Last"_s, {u"Zed\x1b"_s, u"Zee\x1b"_s});
         }
         NameLists lists(db);
         lists.RefreshLists(c.choice);
@@ -115,8 +117,7 @@ private Q_SLOTS:
             t += adding ? QStringList{c.stored} : QStringList();
         }
         QVERIFY(!c.noDatabase || QFile::remove(db));
-        if (c.removeFirst)
-            pane.removeName(0);
+        pane.removeName(c.removed);
         env.dialogs.answerInput(c.input); // null: cancel
         const int row = int(pane.names().indexOf(c.input));
         adding ? (c.button == 2 ? editor.PushButton2_Click() : editor.PushButton5_Click())
