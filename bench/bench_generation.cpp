@@ -1,9 +1,10 @@
 // Times generation: the whole "Start Generating" click on the shipped
 // database with "Both" for 1,000,001 names, from the click to the results
-// window shown, with the process's peak memory before and after; and the bare
-// generator (draws, tidying, rows) without any window. First the window's
-// start, without the splash: a process of its own each time, from main() to
-// the main window painted, and from its spawn to its end.
+// window shown, with the process's peak memory before and after, in a
+// process of its own each time; and the bare generator (draws, tidying,
+// rows) without any window. First the window's start, without the splash:
+// a process of its own each time, from main() to the main window painted,
+// and from its spawn to its end.
 #include "app/application.h"
 #include "app/environment.h"
 #include "app/form1.h"
@@ -44,7 +45,10 @@ namespace {
 
 constexpr int Names = 1000001;
 
-void benchClick(const QString& folder)
+// One click in a process of its own (the child of benchClick): prints the
+// milliseconds to the results window shown and painted, the processor
+// milliseconds, the peak kilobytes before and after, and the rows.
+int clickOnce(const QString& folder)
 {
     Bench::SilentDialogs dialogs;
     Settings settings;
@@ -75,18 +79,98 @@ void benchClick(const QString& folder)
     QApplication::processEvents();
     const double paintedMs = double(timer.nsecsElapsed()) / 1e6;
     const long after = Bench::peakKilobytes();
-
     const int rows = results ? results->results().rowCount() : -1;
-    std::printf("Start Generating, built-in list, Both, %d names (%d rows, %lld + %lld in the "
-                "panes):\n",
-                Names, rows, static_cast<long long>(form.lists().firstPane().count()),
-                static_cast<long long>(form.lists().lastPane().count()));
-    std::printf("  click to results window shown: %.1f ms wall, %.1f ms of processor time "
-                "(goal 80 ms)\n",
-                shownMs, shownCpuMs);
-    std::printf("  click to results window painted: %.1f ms\n", paintedMs);
-    std::printf("  peak memory: %.1f MB before, %.1f MB after, %.1f MB more (goal 48 MB)\n",
-                before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+    std::printf("%.3f %.3f %.3f %ld %ld %d\n", shownMs, paintedMs, shownCpuMs, before, after, rows);
+    return rows == Names ? 0 : 1;
+}
+
+double nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the bench program itself with the arguments given, runs times, the
+// first of them only to fill the page cache: each run's standard output,
+// and the milliseconds from its spawn to its end.
+std::vector<std::pair<QByteArray, double>>
+runChildren(const char* self, const std::vector<QByteArray>& arguments, int runs)
+{
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    std::vector<std::pair<QByteArray, double>> ran;
+    for (int run = 0; run < runs; ++run) {
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipe[0]);
+        const double start = nowMs();
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        char text[256] = {};
+        const ssize_t got = spawned == 0 ? ::read(pipe[0], text, sizeof text - 1) : -1;
+        ::close(pipe[0]);
+        int status = 0;
+        if (spawned == 0)
+            waitpid(pid, &status, 0);
+        const double end = nowMs();
+        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return {};
+        if (run > 0)
+            ran.emplace_back(QByteArray(text, got), end - start);
+    }
+    return ran;
+}
+
+struct Spread3 {
+    double median, min, max;
+};
+
+Spread3 spread3(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+// The click varies much from process to process on a virtual machine (the
+// kernel's pages, the caches), so it is timed in several.
+void benchClick(const char* self, const QString& folder, const QString& settingsFolder)
+{
+    const auto ran = runChildren(
+        self, {"click", QFile::encodeName(folder), QFile::encodeName(settingsFolder)}, 10);
+    if (ran.empty()) {
+        std::printf("the click failed\n");
+        return;
+    }
+    std::vector<double> shown, painted, cpu, more;
+    double before = 0, after = 0;
+    for (const auto& [text, ms] : ran) {
+        const QList<QByteArray> fields = text.simplified().split(' ');
+        shown.push_back(fields.value(0).toDouble());
+        painted.push_back(fields.value(1).toDouble());
+        cpu.push_back(fields.value(2).toDouble());
+        before = std::max(before, fields.value(3).toDouble() / 1024);
+        after = std::max(after, fields.value(4).toDouble() / 1024);
+        more.push_back((fields.value(4).toDouble() - fields.value(3).toDouble()) / 1024);
+    }
+    const Spread3 s = spread3(shown), p = spread3(painted), c = spread3(cpu), m = spread3(more);
+    std::printf("Start Generating, built-in list, Both, %d names, a process each, %zu runs "
+                "(median, min, max):\n"
+                "  click to results window shown: %.1f, %.1f, %.1f ms (goal 80 ms); "
+                "processor time %.1f, %.1f, %.1f ms\n"
+                "  click to results window painted: %.1f, %.1f, %.1f ms\n"
+                "  peak memory: at most %.1f MB before, %.1f MB after; %.1f, %.1f, %.1f MB more "
+                "(goal 48 MB)\n",
+                Names, ran.size(), s.median, s.min, s.max, c.median, c.min, c.max, p.median, p.min,
+                p.max, before, after, m.median, m.min, m.max);
 }
 
 void benchCore(const QString& databasePath)
@@ -144,63 +228,24 @@ int startWindow(int argc, char** argv, const QElapsedTimer& sinceMain)
     return form.lists().lastPane().count() > 0 ? 0 : 1;
 }
 
-double nowMs()
+void benchStart(const char* self, const QString& folder, const QString& settingsFolder)
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-void benchStart(const char* self, const QString& folder)
-{
-    QTemporaryDir settingsFolder;
-    {
-        // The splash's pause is the greeting's, not the start's.
-        QSettings ini(settingsFolder.filePath(u"Varnholt.ini"_s), QSettings::IniFormat);
-        ini.setValue(u"Quillane/ShowAgain"_s, u"1"_s);
+    const auto ran = runChildren(
+        self, {"start", QFile::encodeName(folder), QFile::encodeName(settingsFolder)}, 12);
+    if (ran.empty()) {
+        std::printf("the window's start failed\n");
+        return;
     }
-    const QByteArray program(self), where = QFile::encodeName(folder),
-                                    settings = QFile::encodeName(settingsFolder.path());
-    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("start"),
-                    const_cast<char*>(where.constData()), const_cast<char*>(settings.constData()),
-                    nullptr};
     std::vector<double> painted, whole;
-    for (int run = 0; run < 12; ++run) {
-        int pipe[2];
-        if (::pipe(pipe) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipe[0]);
-        const double start = nowMs();
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        char text[64] = {};
-        const ssize_t got = spawned == 0 ? ::read(pipe[0], text, sizeof text - 1) : -1;
-        ::close(pipe[0]);
-        int status = 0;
-        if (spawned == 0)
-            waitpid(pid, &status, 0);
-        const double end = nowMs();
-        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::printf("the window's start failed\n");
-            return;
-        }
-        if (run == 0)
-            continue; // the files and the program into the page cache
-        painted.push_back(std::atof(text));
-        whole.push_back(end - start);
+    for (const auto& [text, ms] : ran) {
+        painted.push_back(text.trimmed().toDouble());
+        whole.push_back(ms);
     }
-    std::sort(painted.begin(), painted.end());
-    std::sort(whole.begin(), whole.end());
+    const Spread3 p = spread3(painted), w = spread3(whole);
     std::printf("Start, built-in list, Both, no splash, %zu runs (median, min, max):\n"
                 "  main() to the main window painted: %.1f, %.1f, %.1f ms\n"
                 "  spawn to the process's end: %.1f, %.1f, %.1f ms\n",
-                painted.size(), painted[painted.size() / 2], painted.front(), painted.back(),
-                whole[whole.size() / 2], whole.front(), whole.back());
+                ran.size(), p.median, p.min, p.max, w.median, w.min, w.max);
 }
 
 } // namespace
@@ -209,21 +254,33 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    if (argc == 4 && QByteArrayView(argv[1]) == "start")
+    const QByteArrayView mode = argc == 4 ? QByteArrayView(argv[1]) : QByteArrayView();
+    if (mode == "start")
         return startWindow(argc, argv, sinceMain);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (mode == "click") {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QString::fromLocal8Bit(argv[3]));
+        // The program's own application object: the click runs on its heap.
+        QuillaneApplication app(argc, argv);
+        return clickOnce(QString::fromLocal8Bit(argv[2]));
+    }
     QTemporaryDir settingsFolder;
+    {
+        // The splash's pause is the greeting's, not the start's.
+        QSettings ini(settingsFolder.filePath(u"Varnholt.ini"_s), QSettings::IniFormat);
+        ini.setValue(u"Quillane/ShowAgain"_s, u"1"_s);
+    }
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
-
-    // The program's own application object: the click runs on its heap.
+    // The program's own application object: the generator alone runs on
+    // the heap it prepares, as the window's runs do.
     QuillaneApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = Bench::shippedDatabaseCopy(folder);
 
-    benchStart(argv[0], folder.path());
-    // The click first, so its memory figures are not raised by the core runs.
-    benchClick(folder.path());
+    benchStart(argv[0], folder.path(), settingsFolder.path());
+    benchClick(argv[0], folder.path(), settingsFolder.path());
     benchCore(path);
     return 0;
 }
