@@ -91,12 +91,17 @@ double nowMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Runs the bench program itself with the arguments given, runs times, the
-// first of them only to fill the page cache: each run's standard output,
-// and the milliseconds from its spawn to its end.
-std::vector<std::pair<QByteArray, double>>
-runChildren(const char* self, const std::vector<QByteArray>& arguments, int runs)
+// Runs the bench program itself in the mode given (its main() says what
+// each does) on the folders given, runs times, the first of them only to
+// fill the page cache: each later run's standard output, and the
+// milliseconds from its spawn to its end. None, and a line that says so,
+// when a run fails.
+std::vector<std::pair<QByteArray, double>> runChildren(const char* self, const char* mode,
+                                                       const QString& folder,
+                                                       const QString& settingsFolder, int runs)
 {
+    const std::vector<QByteArray> arguments{mode, QFile::encodeName(folder),
+                                            QFile::encodeName(settingsFolder)};
     std::vector<char*> argv{const_cast<char*>(self)};
     for (const QByteArray& argument : arguments)
         argv.push_back(const_cast<char*>(argument.constData()));
@@ -122,8 +127,10 @@ runChildren(const char* self, const std::vector<QByteArray>& arguments, int runs
         if (spawned == 0)
             waitpid(pid, &status, 0);
         const double end = nowMs();
-        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("the %s failed\n", mode);
             return {};
+        }
         if (run > 0)
             ran.emplace_back(QByteArray(text, got), end - start);
     }
@@ -144,12 +151,9 @@ Spread3 spread3(std::vector<double> values)
 // kernel's pages, the caches), so it is timed in several.
 void benchClick(const char* self, const QString& folder, const QString& settingsFolder)
 {
-    const auto ran = runChildren(
-        self, {"click", QFile::encodeName(folder), QFile::encodeName(settingsFolder)}, 10);
-    if (ran.empty()) {
-        std::printf("the click failed\n");
+    const auto ran = runChildren(self, "click", folder, settingsFolder, 10);
+    if (ran.empty())
         return;
-    }
     std::vector<double> shown, painted, cpu, more;
     double before = 0, after = 0;
     for (const auto& [text, ms] : ran) {
@@ -230,12 +234,9 @@ int startWindow(int argc, char** argv, const QElapsedTimer& sinceMain)
 
 void benchStart(const char* self, const QString& folder, const QString& settingsFolder)
 {
-    const auto ran = runChildren(
-        self, {"start", QFile::encodeName(folder), QFile::encodeName(settingsFolder)}, 12);
-    if (ran.empty()) {
-        std::printf("the window's start failed\n");
+    const auto ran = runChildren(self, "start", folder, settingsFolder, 12);
+    if (ran.empty())
         return;
-    }
     std::vector<double> painted, whole;
     for (const auto& [text, ms] : ran) {
         painted.push_back(text.trimmed().toDouble());
