@@ -619,6 +619,12 @@ private Q_SLOTS:
         golden("-n 2500 --seed 5 --weighted --gender female --format sql", "43beec3d56adcb6c9c1c9f17f3e7a697a8c339cbdcc3919425d519ce6bf41065");
         golden("-n 1000 --seed 6 --weighted --format jsonl --shard 2/3", "fc5a2354748bf695ed10aaa0ce08f30ba84ee25220e34f5356019bc3ae536ffe");
         golden("-n 100001 --seed 7 --weighted --format tsv --threads 2", "c01462c6ad7b9ce31b7e049f9e5935c3872adbaa540618c6e0a84980a60ae0ec");
+        golden("-n 1000 --seed 15 --format csv --columns id,first_name,last_name,full_name,gender", "18fc2662f282e5a0c9b7f9e66e9ed79cdea0ba1cdf71c11e32a642a2777a8eb7");
+        golden("-n 1000 --seed 16 --format jsonl --columns full_name,id --list user", "4016b9e2507639b9fa76ccb7212927cdf7b69fec8b2d749128d8b032239c0ea2");
+        golden("-n 2500 --seed 17 --format sql --columns gender,full_name --create-table", "4d143e4cd647f7befb1b23040bd9bdc2d792033927bef2d259da08f2a7b80af5");
+        golden("-n 100001 --seed 18 --format tsv --columns full_name,gender --threads 2", "eb4bfb858240c86fd557cd16269ca53150978eab8b436f527e1e30937c1fa43f");
+        golden("-n 12 --seed 19 --format csv --columns full_name,last_name --list user --unique", "1ea85cac9fa65def36df67860f30e68576688bddeae7772cae9c7fd251794935");
+        golden("-n 1000 --seed 20 --format jsonl --columns id,full_name,gender --weighted --gender female", "f1ac21343356344ec80cfd2ae40f2fe575975f6d0be217a1e7673d72840a7a8c");
         // clang-format on
     }
 
