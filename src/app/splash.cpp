@@ -1,10 +1,10 @@
 #include "app/splash.h"
 
+#include "app/twips.h"
+#include "app/windowroutines.h"
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/settings.h"
-#include "app/twips.h"
-#include "app/windowroutines.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
