@@ -38,8 +38,8 @@ packages=(
     slurm-wlm munge
     # for the package (dpkg-shlibdeps, file) and for checking what it holds
     dpkg-dev file lintian appstream desktop-file-utils bash-completion
-    # for scripts/coverage.sh
-    gcovr
+    # for scripts/coverage.sh, and .ci/run's check of the code's layout
+    gcovr clang-format
     # for scripts/fuzz.sh (libFuzzer)
     clang libclang-rt-14-dev
 )
