@@ -110,12 +110,9 @@ private Q_SLOTS:
         // Another program's database, or the lists' tables as another program made them.
         if (database.startsWith("foreign")) {
             QVERIFY(db.remove());
-            sqlite3* other = nullptr;
-            sqlite3_open(QFile::encodeName(m_path).constData(), &other);
-            const char* sql =
-                database == "foreign" ? "create table t (x)" : "create table user_firstname (name)";
-            QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(other);
+            runAsAnotherProgram(m_path, database == "foreign"
+                                            ? "create table t (x)"
+                                            : "create table user_firstname (name)");
         }
         if (database == "control characters") {
             for (const QString& name : {u"Ann\tLee"_s, u"Bo\nX"_s,
@@ -278,10 +275,7 @@ private Q_SLOTS:
         QFETCH(QString, planted);
         QVERIFY(QFile::remove(m_path) && QFile::copy(QStringLiteral(QUILLANE_SHIPPED_DB), m_path));
         QFile(m_path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* other = nullptr;
-        sqlite3_open(QFile::encodeName(m_path).constData(), &other);
-        QCOMPARE(sqlite3_exec(other, change.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(other);
+        runAsAnotherProgram(m_path, change);
         const std::pair<ListChoice, const Sql::Query*> genders[] = {
             {{}, &Sql::BuiltInFirstNamesBoth},
             {{.both = false, .male = true}, &Sql::BuiltInFirstNamesMale},

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <sqlite3.h>
 
 #include <cmath>
 #include <numeric>
@@ -218,12 +217,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, change);
         QFETCH(bool, stored);
         const TestEnvironment env;
-        sqlite3* other = nullptr;
-        sqlite3_open(QFile::encodeName(env.databasePath()).constData(), &other);
-        const QByteArray plant =
-            "update prepared_shares set shares = zeroblob(length(shares));" + change;
-        QCOMPARE(sqlite3_exec(other, plant.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(other);
+        runAsAnotherProgram(env.databasePath(),
+                            "update prepared_shares set shares = zeroblob(length(shares));"
+                                + change);
         for (const ListChoice& choice : {ListChoice{}, ListChoice{.both = false, .male = true},
                                          ListChoice{.both = false, .female = true}}) {
             NameLists lists(env.databasePath());

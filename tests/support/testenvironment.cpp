@@ -126,3 +126,8 @@ void insertRows(const QString& databasePath, const QString& table, const QString
     sqlite3_finalize(stmt);
     db.exec("commit");
 }
+
+void runAsAnotherProgram(const QString& databasePath, const QByteArray& sql)
+{
+    Db(databasePath).exec(sql);
+}

@@ -66,6 +66,9 @@ QList<QStringList> allTables(const QString& databasePath);
 QStringList tableColumn(const QString& databasePath, const QString& table, const QString& column);
 void insertRows(const QString& databasePath, const QString& table, const QString& column,
                 const QStringList& values);
+// Runs SQL on the file as another program would, through a connection of
+// its own, and closes it; SQL that fails ends the run.
+void runAsAnotherProgram(const QString& databasePath, const QByteArray& sql);
 
 // Whole files, for fixtures; a file that cannot be read or written ends the run.
 inline QByteArray fileBytes(const QString& path)
