@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTest>
 
-
 #include <cmath>
 #include <numeric>
 #include <set>
