@@ -9,7 +9,6 @@
 #include "support/randomindex.h"
 #include "support/testenvironment.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cmath>
